@@ -1,0 +1,21 @@
+# Drawing library, first half: graphics decoding, element drawing core, bitmap copy,
+# rotate-and-zoom copy and the scanline calls.
+target_sources(zovi_draw PRIVATE
+  ${CMAKE_SOURCE_DIR}/src/gfxdecode.cpp
+  ${CMAKE_SOURCE_DIR}/src/drawcopy.cpp
+  ${CMAKE_SOURCE_DIR}/src/drawroz.cpp
+  ${CMAKE_SOURCE_DIR}/src/drawscan.cpp)
+
+set(ZOVI_DRAW_TEST_SUPPORT ${CMAKE_SOURCE_DIR}/tests/draw/decode_fakes.cpp)
+zovi_test(decode_tests
+  SOURCES ${CMAKE_SOURCE_DIR}/tests/draw/decode_test.cpp ${ZOVI_DRAW_TEST_SUPPORT}
+  LIBS zovi_draw zovi_oslayer)
+zovi_test(scanline_tests
+  SOURCES ${CMAKE_SOURCE_DIR}/tests/draw/scanline_test.cpp ${ZOVI_DRAW_TEST_SUPPORT}
+  LIBS zovi_draw zovi_oslayer)
+zovi_test(copy_tests
+  SOURCES ${CMAKE_SOURCE_DIR}/tests/draw/copy_test.cpp ${ZOVI_DRAW_TEST_SUPPORT}
+  LIBS zovi_draw zovi_oslayer)
+zovi_test(roz_tests
+  SOURCES ${CMAKE_SOURCE_DIR}/tests/draw/roz_test.cpp ${ZOVI_DRAW_TEST_SUPPORT}
+  LIBS zovi_draw zovi_oslayer)

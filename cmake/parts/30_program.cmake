@@ -1,0 +1,64 @@
+# The program: its entry, the option library and option tables, the error log, the cycle
+# counter, the bounded formatter, the first pieces of the platform layer (time, console keys,
+# crash report) and the stand-in for the front-end commands.
+target_sources(zovi_oslayer PRIVATE
+  ${CMAKE_SOURCE_DIR}/src/oslayer/config.cpp
+  ${CMAKE_SOURCE_DIR}/src/oslayer/rc.cpp
+  ${CMAKE_SOURCE_DIR}/src/oslayer/snprintf.cpp
+  ${CMAKE_SOURCE_DIR}/src/oslayer/ticker.cpp
+  ${CMAKE_SOURCE_DIR}/src/oslayer/errorlog.cpp)
+target_sources(zovi_platform PRIVATE
+  ${CMAKE_SOURCE_DIR}/src/oslayer/platform/ostime.cpp
+  ${CMAKE_SOURCE_DIR}/src/oslayer/platform/console.cpp
+  ${CMAKE_SOURCE_DIR}/src/oslayer/platform/crash.cpp)
+target_sources(zovi_standins PRIVATE
+  ${CMAKE_SOURCE_DIR}/src/standins/frontend_standin.cpp)
+
+set(ZOVI_PROGRAM_LIBS zovi_core zovi_m6809 zovi_romset zovi_draw zovi_oslayer zovi_platform zovi_standins)
+
+# The emulator. Its link map zovi.map is written beside it for the crash report.
+add_executable(zovi ${CMAKE_SOURCE_DIR}/src/oslayer/main.cpp)
+zovi_link(zovi zovi_core zovi_m6809 zovi_romset zovi_draw zovi_oslayer zovi_platform zovi_drivers zovi_standins)
+target_link_options(zovi PRIVATE ${ZOVI_MAP_LINK_FLAGS})
+target_link_libraries(zovi PRIVATE ${CMAKE_DL_LIBS})
+
+if(ZOVI_TESTS)
+  # The program with a list of test games in place of the real driver list.
+  add_executable(zovi_testgames ${CMAKE_SOURCE_DIR}/src/oslayer/main.cpp
+                 ${CMAKE_SOURCE_DIR}/tests/program/test_drivers.cpp)
+  target_include_directories(zovi_testgames PRIVATE ${CMAKE_SOURCE_DIR}/tests)
+  zovi_link(zovi_testgames ${ZOVI_PROGRAM_LIBS})
+  target_link_libraries(zovi_testgames PRIVATE ${CMAKE_DL_LIBS})
+
+  # A program that crashes on request, with its own link map.
+  add_executable(zovi_crash_child ${CMAKE_SOURCE_DIR}/tests/program/crash_child.cpp)
+  zovi_link(zovi_crash_child zovi_platform)
+  target_link_options(zovi_crash_child PRIVATE "-Wl,-Map=$<TARGET_FILE_DIR:zovi_crash_child>/zovi_crash_child.map")
+  target_link_libraries(zovi_crash_child PRIVATE ${CMAKE_DL_LIBS})
+  # Its faults are the point: the sanitizers must not catch them first.
+  set_source_files_properties(${CMAKE_SOURCE_DIR}/tests/program/crash_child.cpp
+                              PROPERTIES COMPILE_OPTIONS "-fno-sanitize=all")
+endif()
+
+# The option library, the formatter, the option tables and hooks, the cycle counter and the
+# platform pieces, in-process (file access and the front-end commands are stubbed).
+zovi_test(program_lib_test
+  SOURCES ${CMAKE_SOURCE_DIR}/tests/program/rc_test.cpp
+          ${CMAKE_SOURCE_DIR}/tests/program/snprintf_test.cpp
+          ${CMAKE_SOURCE_DIR}/tests/program/config_test.cpp
+          ${CMAKE_SOURCE_DIR}/tests/program/ticker_test.cpp
+          ${CMAKE_SOURCE_DIR}/tests/program/platform_test.cpp
+          ${CMAKE_SOURCE_DIR}/tests/program/program_stubs.cpp
+          ${CMAKE_SOURCE_DIR}/tests/program/test_drivers.cpp
+  LIBS zovi_oslayer zovi_platform)
+
+# The built programs run from the command line in temporary folders.
+zovi_test(program_cli_test
+  SOURCES ${CMAKE_SOURCE_DIR}/tests/program/cli_test.cpp
+  DEPENDS zovi zovi_testgames zovi_crash_child)
+if(TARGET program_cli_test)
+  target_compile_definitions(program_cli_test PRIVATE
+    ZOVI_EXE="$<TARGET_FILE:zovi>"
+    ZOVI_TESTGAMES_EXE="$<TARGET_FILE:zovi_testgames>"
+    ZOVI_CRASH_CHILD_EXE="$<TARGET_FILE:zovi_crash_child>")
+endif()

@@ -1,0 +1,25 @@
+# ROM sets: ROM loader, memory regions, machine helpers, zip reader, high scores; file access;
+# the file-system helper.
+target_sources(zovi_romset PRIVATE
+  ${CMAKE_SOURCE_DIR}/src/common.cpp
+  ${CMAKE_SOURCE_DIR}/src/unzip.cpp
+  ${CMAKE_SOURCE_DIR}/src/hiscore.cpp)
+target_sources(zovi_oslayer PRIVATE
+  ${CMAKE_SOURCE_DIR}/src/oslayer/fileio.cpp)
+target_sources(zovi_platform PRIVATE
+  ${CMAKE_SOURCE_DIR}/src/oslayer/platform/fs.cpp)
+
+# The tests fake the machine core, the console, PNG writing and the log (tests/romset/fakes.cpp).
+set(ROMSET_TEST_LIBS zovi_romset zovi_oslayer zovi_platform)
+zovi_test(romset_files_test
+  SOURCES ${CMAKE_SOURCE_DIR}/tests/romset/fakes.cpp
+          ${CMAKE_SOURCE_DIR}/tests/romset/fs_test.cpp
+          ${CMAKE_SOURCE_DIR}/tests/romset/unzip_test.cpp
+          ${CMAKE_SOURCE_DIR}/tests/romset/fileio_test.cpp
+  LIBS ${ROMSET_TEST_LIBS})
+zovi_test(romset_loader_test
+  SOURCES ${CMAKE_SOURCE_DIR}/tests/romset/fakes.cpp
+          ${CMAKE_SOURCE_DIR}/tests/romset/romload_test.cpp
+          ${CMAKE_SOURCE_DIR}/tests/romset/common_test.cpp
+          ${CMAKE_SOURCE_DIR}/tests/romset/hiscore_test.cpp
+  LIBS ${ROMSET_TEST_LIBS})

@@ -1,0 +1,79 @@
+# The Motorola 6809 processor core, its tests and its benchmark.
+target_sources(zovi_m6809 PRIVATE
+  ${CMAKE_SOURCE_DIR}/src/cpu/m6809/m6809.cpp
+  ${CMAKE_SOURCE_DIR}/src/cpu/m6809/m6809ops.cpp)
+
+# The 6809 tests and benchmark build the machine-core pieces they run on from source (CPU
+# interface, run loop, timers, save states, memory system), with the shared fakes for the rest;
+# the memory system falls back to a small stand-in while src/memory.cpp is missing.
+set(M6809_MACHINE_SOURCES)
+foreach(piece cpuintrf.cpp cpuexec.cpp timer.cpp state.cpp memory.cpp memory_access.cpp)
+  if(EXISTS ${CMAKE_SOURCE_DIR}/src/${piece})
+    list(APPEND M6809_MACHINE_SOURCES ${CMAKE_SOURCE_DIR}/src/${piece})
+  endif()
+endforeach()
+if(NOT EXISTS ${CMAKE_SOURCE_DIR}/src/memory.cpp)
+  list(APPEND M6809_MACHINE_SOURCES ${CMAKE_SOURCE_DIR}/tests/m6809/memory_standin.cpp)
+endif()
+
+set(M6809_TEST_SUPPORT
+  ${M6809_MACHINE_SOURCES}
+  ${CMAKE_SOURCE_DIR}/tests/m6809/neighbours.cpp
+  ${CMAKE_SOURCE_DIR}/tests/fakes/fake_log.cpp
+  ${CMAKE_SOURCE_DIR}/tests/fakes/log_fake.cpp
+  ${CMAKE_SOURCE_DIR}/tests/fakes/machine_fake.cpp
+  ${CMAKE_SOURCE_DIR}/tests/fakes/input_fake.cpp
+  ${CMAKE_SOURCE_DIR}/tests/fakes/sound_fake.cpp
+  ${CMAKE_SOURCE_DIR}/tests/fakes/fileio_fake.cpp
+  ${CMAKE_SOURCE_DIR}/tests/fakes/ui_fake.cpp)
+
+# m6809_assemble(OUTVAR files.a09...): like zovi_assemble (ZOVI_A09_DIR/<name>.hex and .lst), with
+# the output named relative to the copied source, as asm80 resolves -o against the source folder.
+file(MAKE_DIRECTORY ${ZOVI_A09_DIR})
+function(m6809_assemble outvar)
+  if(NOT ASM80)
+    message(FATAL_ERROR "asm80 not found: run scripts/setup.sh")
+  endif()
+  set(outs)
+  foreach(src IN LISTS ARGN)
+    get_filename_component(name ${src} NAME_WE)
+    set(out ${ZOVI_A09_DIR}/${name}.hex)
+    add_custom_command(OUTPUT ${out}
+      COMMAND ${CMAKE_COMMAND} -E copy ${src} ${ZOVI_A09_DIR}/${name}.a09
+      COMMAND ${ASM80} -m M6809 -t hex -o ${name}.hex ${ZOVI_A09_DIR}/${name}.a09
+      DEPENDS ${src}
+      WORKING_DIRECTORY ${ZOVI_A09_DIR}
+      COMMENT "asm80 ${name}.a09")
+    list(APPEND outs ${out})
+  endforeach()
+  set(${outvar} ${outs} PARENT_SCOPE)
+endfunction()
+
+if(ZOVI_TESTS)
+  m6809_assemble(M6809_TEST_HEX
+    ${CMAKE_SOURCE_DIR}/tests/m6809/m6809_program.a09)
+  add_custom_target(m6809_test_programs DEPENDS ${M6809_TEST_HEX})
+  zovi_test(m6809_tests
+    SOURCES
+      ${CMAKE_SOURCE_DIR}/tests/m6809/m6809_core_test.cpp
+      ${CMAKE_SOURCE_DIR}/tests/m6809/m6809_interrupt_test.cpp
+      ${CMAKE_SOURCE_DIR}/tests/m6809/m6809_program_test.cpp
+      ${M6809_TEST_SUPPORT}
+    LIBS zovi_m6809
+    DEPENDS m6809_test_programs)
+  if(TARGET m6809_tests)
+    target_link_libraries(m6809_tests PRIVATE ZLIB::ZLIB)
+  endif()
+endif()
+
+if(ZOVI_BENCH)
+  m6809_assemble(M6809_BENCH_HEX ${CMAKE_SOURCE_DIR}/bench/m6809_mix.a09)
+  add_custom_target(m6809_bench_programs DEPENDS ${M6809_BENCH_HEX})
+  zovi_bench(m6809_bench
+    SOURCES ${CMAKE_SOURCE_DIR}/bench/m6809_bench.cpp ${M6809_TEST_SUPPORT}
+    LIBS zovi_m6809
+    DEPENDS m6809_bench_programs)
+  if(TARGET m6809_bench)
+    target_link_libraries(m6809_bench PRIVATE ZLIB::ZLIB)
+  endif()
+endif()

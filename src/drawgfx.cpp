@@ -1,0 +1,228 @@
+// Element drawing core for 8-bit and 15/16-bit bitmaps: clips one element of a graphics set to
+// the bitmap and the clip, marks the clipped rectangle dirty, works out the blit parameters and
+// runs the member of the element blitter family that the mode, the set's storage and the
+// priority bitmap select. Bitmap coordinates.
+#include <cstdlib>
+
+#include "drawgfx.h"
+#include "gfxblit.h"
+#include "oslayer/osdepend.h"
+#include "usrintrf.h"
+
+namespace {
+
+template <typename T>
+struct ElementBlit {
+    const u8 *src;
+    int src_width, src_height, src_modulo;
+    int left_skip, top_skip;
+    int flip_x, flip_y;
+    T *dst;
+    int dst_width, dst_height, dst_modulo;
+    const u32 *pen_entries;     // remapped modes
+    int colour_base;            // raw modes
+    const u16 *colour_table;    // mode 6
+    u8 *pri_dst;                // null: no priority
+    u32 pri_mask;
+    bool swap, packed;
+};
+
+// Identity shadows, used while the palette has no shadow table: a shadowed pixel keeps its value.
+const u16 *identity_shadows()
+{
+    static u16 *table = nullptr;
+    if (!table) {
+        table = static_cast<u16 *>(std::malloc(65536 * sizeof(u16)));
+        if (table)
+            for (u32 i = 0; i < 65536; i++)
+                table[i] = (u16)i;
+    }
+    return table;
+}
+
+// Clips and prepares; false when nothing is to be drawn. Marks the clipped rectangle dirty.
+template <typename T>
+bool element_prepare(PixelBitmap *bitmap, const GfxSet *gfx, u32 code, u32 color, int flip_x,
+                     int flip_y, int sx, int sy, const ClipRect *clip, u32 mode,
+                     PixelBitmap *pri_bitmap, u32 pri_mask, ElementBlit<T> *b)
+{
+    if (!bitmap || !gfx || !gfx->pixels || code >= gfx->element_count)
+        return false;
+
+    // x first, then y (64-bit, so positions near the int limits cannot wrap).
+    s64 x0 = sx, x1 = (s64)sx + gfx->width - 1;
+    if (x0 < 0) x0 = 0;
+    if (clip && x0 < clip->min_x) x0 = clip->min_x;
+    if (x1 > bitmap->width - 1) x1 = bitmap->width - 1;
+    if (clip && x1 > clip->max_x) x1 = clip->max_x;
+    if (pri_bitmap && x1 > pri_bitmap->width - 1) x1 = pri_bitmap->width - 1;
+    if (x0 > x1)
+        return false;
+    s64 y0 = sy, y1 = (s64)sy + gfx->height - 1;
+    if (y0 < 0) y0 = 0;
+    if (clip && y0 < clip->min_y) y0 = clip->min_y;
+    if (y1 > bitmap->height - 1) y1 = bitmap->height - 1;
+    if (clip && y1 > clip->max_y) y1 = clip->max_y;
+    if (pri_bitmap && y1 > pri_bitmap->height - 1) y1 = pri_bitmap->height - 1;
+    if (y0 > y1)
+        return false;
+
+    if (Machine && Machine->config && (Machine->config->video_flags & VF_DIRTY_SUPPORT))
+        osd_mark_dirty_blocks((int)x0, (int)y0, (int)x1, (int)y1);
+
+    b->src = gfx->pixels + (size_t)code * gfx->element_stride;
+    b->src_width = gfx->width;
+    b->src_height = gfx->height;
+    b->src_modulo = gfx->row_stride;
+    b->left_skip = (int)(x0 - sx);
+    b->top_skip = (int)(y0 - sy);
+    b->flip_x = flip_x;
+    b->flip_y = flip_y;
+    b->dst = static_cast<T *>(bitmap->line[y0]) + x0;
+    b->dst_width = (int)(x1 - x0 + 1);
+    b->dst_height = (int)(y1 - y0 + 1);
+    b->dst_modulo = (int)(static_cast<T *>(bitmap->line[1]) - static_cast<T *>(bitmap->line[0]));
+    b->colour_base = (int)color;
+    b->pen_entries = nullptr;
+    b->colour_table = nullptr;
+    b->swap = (gfx->flags & GFXSET_SWAPXY) != 0;
+    b->packed = (gfx->flags & GFXSET_PACKED) != 0;
+    b->pri_mask = pri_mask;
+    b->pri_dst = nullptr;
+
+    if (!trans_mode_is_raw(mode) && mode <= TRANS_ALPHA && mode != TRANS_BLEND) {
+        if (!gfx->colortable)
+            return false;
+        b->pen_entries = gfx->colortable + (size_t)color * gfx->colors_per_code;
+    }
+    if (mode == TRANS_COLOUR) {
+        // The colour code's entries of the driver's own colour table, at the same index.
+        if (!Machine || !Machine->driver_colortable || !Machine->pen_colortable ||
+            b->pen_entries < Machine->pen_colortable)
+            return false;
+        b->colour_table = Machine->driver_colortable + (b->pen_entries - Machine->pen_colortable);
+    }
+    if (pri_bitmap) {
+        // The priority members step the priority bitmap with the destination's pitch.
+        const ptrdiff_t pri_pitch =
+            static_cast<u8 *>(pri_bitmap->line[1]) - static_cast<u8 *>(pri_bitmap->line[0]);
+        if (pri_bitmap->depth != 8 || pri_pitch != b->dst_modulo) {
+            error_log_printf("drawgfx: priority bitmap does not match the destination\n");
+            return false;
+        }
+        b->pri_dst = static_cast<u8 *>(pri_bitmap->line[y0]) + x0;
+    }
+    return true;
+}
+
+// Runs the pen-table members with a shadow table in place.
+struct ShadowGuard {
+    u16 *saved;
+    bool swapped;
+    explicit ShadowGuard(u32 mode) : saved(shadow_table), swapped(false)
+    {
+        if ((mode == TRANS_PEN_TABLE || mode == TRANS_PEN_TABLE_RAW) && !shadow_table) {
+            shadow_table = const_cast<u16 *>(identity_shadows());
+            swapped = true;
+        }
+    }
+    ~ShadowGuard()
+    {
+        if (swapped)
+            shadow_table = saved;
+    }
+};
+
+} // namespace
+
+#define BLIT_COMMON                                                                               \
+    b.src, b.src_width, b.src_height, b.src_modulo, b.left_skip, b.top_skip, b.flip_x, b.flip_y, \
+        b.dst, b.dst_width, b.dst_height, b.dst_modulo
+
+// One kernel in its four groups: exchanged axes or straight, with or without priority.
+#define BLIT_GROUPS(D, KERNEL, FIRST, ...)                                                        \
+    do {                                                                                          \
+        if (b.swap) {                                                                             \
+            if (b.pri_dst)                                                                        \
+                gfx_blit##D##_swap_pri_##KERNEL(BLIT_COMMON, FIRST, b.pri_dst,                    \
+                                                b.pri_mask __VA_OPT__(, ) __VA_ARGS__);           \
+            else                                                                                  \
+                gfx_blit##D##_swap_##KERNEL(BLIT_COMMON, FIRST __VA_OPT__(, ) __VA_ARGS__);       \
+        } else {                                                                                  \
+            if (b.pri_dst)                                                                        \
+                gfx_blit##D##_pri_##KERNEL(BLIT_COMMON, FIRST, b.pri_dst,                         \
+                                           b.pri_mask __VA_OPT__(, ) __VA_ARGS__);                \
+            else                                                                                  \
+                gfx_blit##D##_plain_##KERNEL(BLIT_COMMON, FIRST __VA_OPT__(, ) __VA_ARGS__);      \
+        }                                                                                         \
+    } while (0)
+
+// A kernel that has a packed-source form.
+#define BLIT_PACKABLE(D, KERNEL, FIRST, ...)                                                      \
+    do {                                                                                          \
+        if (b.packed)                                                                             \
+            BLIT_GROUPS(D, KERNEL##_p4, FIRST, __VA_ARGS__);                                      \
+        else                                                                                      \
+            BLIT_GROUPS(D, KERNEL, FIRST, __VA_ARGS__);                                           \
+    } while (0)
+
+// The modes common to both depths.
+#define BLIT_COMMON_MODES(D)                                                                      \
+    case TRANS_OPAQUE: BLIT_PACKABLE(D, opaque, b.pen_entries); break;                            \
+    case TRANS_OPAQUE_RAW: BLIT_PACKABLE(D, opaque_raw, b.colour_base); break;                    \
+    case TRANS_PEN: BLIT_PACKABLE(D, pen, b.pen_entries, value); break;                           \
+    case TRANS_PEN_RAW: BLIT_PACKABLE(D, pen_raw, b.colour_base, value); break;                   \
+    case TRANS_PENS: BLIT_GROUPS(D, pens, b.pen_entries, value); break;                           \
+    case TRANS_PENS_RAW: BLIT_GROUPS(D, pens_raw, b.colour_base, value); break;                   \
+    case TRANS_COLOUR: BLIT_PACKABLE(D, colour, b.pen_entries, b.colour_table, value); break;     \
+    case TRANS_PEN_TABLE: BLIT_GROUPS(D, pen_table, b.pen_entries, value); break;                 \
+    case TRANS_PEN_TABLE_RAW: BLIT_GROUPS(D, pen_table_raw, b.colour_base, value); break;         \
+    case TRANS_BLEND_RAW: BLIT_GROUPS(D, blend_raw, b.colour_base, value); break;
+
+static void unsupported_mode(const PixelBitmap *pri_bitmap)
+{
+    ui_popup_text(pri_bitmap ? "pdrawgfx pen mode not supported" : "drawgfx pen mode not supported");
+}
+
+void drawgfx_to8(PixelBitmap *bitmap, const GfxSet *gfx, u32 code, u32 color, int flip_x,
+                 int flip_y, int sx, int sy, const ClipRect *clip, u32 mode, s32 value,
+                 PixelBitmap *pri_bitmap, u32 pri_mask)
+{
+    ElementBlit<u8> b;
+    if (!element_prepare<u8>(bitmap, gfx, code, color, flip_x, flip_y, sx, sy, clip, mode,
+                             pri_bitmap, pri_mask, &b))
+        return;
+    ShadowGuard shadows(mode);
+    switch (mode) {
+    BLIT_COMMON_MODES(8)
+    case TRANS_ALPHA_ONE:
+    case TRANS_ALPHA:
+        break;   // no 8-bit alpha: nothing drawn, nothing reported
+    default:
+        unsupported_mode(pri_bitmap);
+        break;
+    }
+}
+
+void drawgfx_to16(PixelBitmap *bitmap, const GfxSet *gfx, u32 code, u32 color, int flip_x,
+                  int flip_y, int sx, int sy, const ClipRect *clip, u32 mode, s32 value,
+                  PixelBitmap *pri_bitmap, u32 pri_mask)
+{
+    ElementBlit<u16> b;
+    if (!element_prepare<u16>(bitmap, gfx, code, color, flip_x, flip_y, sx, sy, clip, mode,
+                              pri_bitmap, pri_mask, &b))
+        return;
+    ShadowGuard shadows(mode);
+    switch (mode) {
+    BLIT_COMMON_MODES(16)
+    case TRANS_ALPHA_ONE:
+        BLIT_GROUPS(16, alpha_one, b.pen_entries, value & 0xff, (value >> 8) & 0xff);
+        break;
+    case TRANS_ALPHA:
+        BLIT_GROUPS(16, alpha, b.pen_entries, value);
+        break;
+    default:
+        unsupported_mode(pri_bitmap);
+        break;
+    }
+}

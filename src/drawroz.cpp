@@ -1,0 +1,227 @@
+// Rotate-and-zoom copy core: fills a rectangle of the destination from a source bitmap through
+// an affine mapping in 16.16 fixed point, with one transparent source value, optional wrap-around
+// and optional priority bits ORed into priority_bitmap. Game coordinates: the screen orientation
+// is applied here.
+#include <algorithm>
+#include <utility>
+
+#include "drawgfx.h"
+
+namespace {
+
+int bytes_per_pixel(int depth)
+{
+    return depth == 8 ? 1 : (depth == 15 || depth == 16) ? 2 : 4;
+}
+
+template <typename T>
+struct RozWalk {
+    PixelBitmap *dest;
+    const PixelBitmap *source;
+    int sx, ex, sy, ey;     // destination rectangle, bitmap coordinates, inclusive
+    u32 start_x, start_y;
+    u32 inc_xx, inc_xy, inc_yx, inc_yy;
+    u32 pen;                // compared as 32 bits: -1 never matches a pixel
+    const PixelBitmap *pri; // null: no priority writes
+    u8 pri_value;
+
+    inline void put(T *d, u8 *p, T s) const
+    {
+        if ((u32)s != pen) {
+            *d = s;
+            if (p)
+                *p |= pri_value;
+        }
+    }
+    inline u8 *pri_at(int y, int x) const
+    {
+        return pri ? static_cast<u8 *>(pri->line[y]) + x : nullptr;
+    }
+
+    void wrapping() const
+    {
+        const u32 wmask = (u32)source->width - 1, hmask = (u32)source->height - 1;
+        u32 row_x = start_x, row_y = start_y;
+        for (int y = sy; y <= ey; y++, row_x += inc_yx, row_y += inc_yy) {
+            T *d = static_cast<T *>(dest->line[y]) + sx;
+            u8 *p = pri_at(y, sx);
+            u32 cx = row_x, cy = row_y;
+            for (int x = sx; x <= ex; x++, d++, cx += inc_xx, cy += inc_xy) {
+                const T *srow = static_cast<const T *>(source->line[(cy >> 16) & hmask]);
+                put(d, p, srow[(cx >> 16) & wmask]);
+                if (p)
+                    p++;
+            }
+        }
+    }
+
+    void rotating() const
+    {
+        const u64 wlim = (u64)source->width << 16, hlim = (u64)source->height << 16;
+        u32 row_x = start_x, row_y = start_y;
+        for (int y = sy; y <= ey; y++, row_x += inc_yx, row_y += inc_yy) {
+            T *d = static_cast<T *>(dest->line[y]) + sx;
+            u8 *p = pri_at(y, sx);
+            u32 cx = row_x, cy = row_y;
+            for (int x = sx; x <= ex; x++, d++, cx += inc_xx, cy += inc_xy) {
+                if (cx < wlim && cy < hlim)
+                    put(d, p, static_cast<const T *>(source->line[cy >> 16])[cx >> 16]);
+                if (p)
+                    p++;
+            }
+        }
+    }
+
+    void scaling() const
+    {
+        const u64 wlim = (u64)source->width << 16, hlim = (u64)source->height << 16;
+        int first = sx;
+        u32 x_start = start_x;
+        // Columns left of (or beyond) the source are skipped once for all rows.
+        while (x_start >= wlim && first <= ex) {
+            x_start += inc_xx;
+            first++;
+        }
+        if (first > ex || sy > ey)
+            return;
+        u32 cy = start_y;
+        if (inc_xx == 0x10000) {
+            // Whole source columns, one per destination column.
+            s32 col = (s32)x_start >> 16;
+            if (col < 0) {
+                first -= col;
+                col = 0;
+            }
+            if ((s64)col >= source->width || first > ex)
+                return;
+            const int n = (int)std::min<s64>((s64)ex - first + 1, (s64)source->width - col);
+            for (int y = sy; y <= ey; y++, cy += inc_yy) {
+                if (cy >= hlim)
+                    continue;
+                const T *s = static_cast<const T *>(source->line[cy >> 16]) + col;
+                T *d = static_cast<T *>(dest->line[y]) + first;
+                u8 *p = pri_at(y, first);
+                for (int i = 0; i < n; i++)
+                    put(d + i, p ? p + i : nullptr, s[i]);
+            }
+            return;
+        }
+        for (int y = sy; y <= ey; y++, cy += inc_yy) {
+            if (cy >= hlim)
+                continue;
+            const T *srow = static_cast<const T *>(source->line[cy >> 16]);
+            T *d = static_cast<T *>(dest->line[y]) + first;
+            u8 *p = pri_at(y, first);
+            u32 cx = x_start;
+            for (int x = first; x <= ex && cx < wlim; x++, d++, cx += inc_xx) {
+                put(d, p, srow[cx >> 16]);
+                if (p)
+                    p++;
+            }
+        }
+    }
+};
+
+template <typename T>
+void roz_core(PixelBitmap *dest, const PixelBitmap *source, u32 start_x, u32 start_y, int inc_xx,
+              int inc_xy, int inc_yx, int inc_yy, int wraparound, const ClipRect *clip, s32 pen,
+              s32 priority)
+{
+    if (!dest || !source || bytes_per_pixel(dest->depth) != (int)sizeof(T) ||
+        bytes_per_pixel(source->depth) != (int)sizeof(T) || source->width <= 0 ||
+        source->height <= 0)
+        return;
+    const int orientation = Machine ? Machine->orientation : 0;
+
+    // The destination rectangle in game coordinates, cut to the destination.
+    const bool swap = (orientation & ORIENT_SWAP_XY) != 0;
+    const int gw = swap ? dest->height : dest->width;
+    const int gh = swap ? dest->width : dest->height;
+    int sx = 0, ex = gw - 1, sy = 0, ey = gh - 1;
+    if (clip) {
+        if (clip->min_x > sx) sx = clip->min_x;
+        if (clip->max_x < ex) ex = clip->max_x;
+        if (clip->min_y > sy) sy = clip->min_y;
+        if (clip->max_y < ey) ey = clip->max_y;
+    }
+    if (sx > ex || sy > ey)
+        return;
+    u32 ixx = (u32)inc_xx, ixy = (u32)inc_xy, iyx = (u32)inc_yx, iyy = (u32)inc_yy;
+    start_x += (u32)sx * ixx + (u32)sy * iyx;
+    start_y += (u32)sx * ixy + (u32)sy * iyy;
+
+    if (swap) {
+        std::swap(start_x, start_y);
+        std::swap(sx, sy);
+        std::swap(ex, ey);
+        std::swap(ixx, iyy);
+        std::swap(ixy, iyx);
+    }
+    if (orientation & ORIENT_FLIP_X) {
+        const u32 span = (u32)(ex - sx);
+        start_x = ((u32)source->width << 16) - 1 - (start_x + span * ixx);
+        start_y = start_y + span * ixy;
+        ixy = 0u - ixy;
+        iyx = 0u - iyx;
+        const int nsx = dest->width - 1 - ex, nex = dest->width - 1 - sx;
+        sx = nsx;
+        ex = nex;
+    }
+    if (orientation & ORIENT_FLIP_Y) {
+        const u32 span = (u32)(ey - sy);
+        start_y = ((u32)source->height << 16) - 1 - (start_y + span * iyy);
+        start_x = start_x + span * iyx;
+        iyx = 0u - iyx;
+        ixy = 0u - ixy;
+        const int nsy = dest->height - 1 - ey, ney = dest->height - 1 - sy;
+        sy = nsy;
+        ey = ney;
+    }
+
+    RozWalk<T> walk;
+    walk.dest = dest;
+    walk.source = source;
+    walk.sx = sx;
+    walk.ex = ex;
+    walk.sy = sy;
+    walk.ey = ey;
+    walk.start_x = start_x;
+    walk.start_y = start_y;
+    walk.inc_xx = ixx;
+    walk.inc_xy = ixy;
+    walk.inc_yx = iyx;
+    walk.inc_yy = iyy;
+    walk.pen = (u32)pen;
+    walk.pri_value = (u8)priority;
+    // Priority bits go only into a priority bitmap that exists and covers the destination.
+    const PixelBitmap *pri = priority_bitmap;
+    walk.pri = (priority && pri && pri->depth == 8 && pri->width >= dest->width &&
+                pri->height >= dest->height)
+                   ? pri
+                   : nullptr;
+
+    if (wraparound)
+        walk.wrapping();
+    else if (ixy != 0 || iyx != 0)
+        walk.rotating();
+    else
+        walk.scaling();
+}
+
+} // namespace
+
+void copyrozbitmap_to8(PixelBitmap *dest, const PixelBitmap *source, u32 start_x, u32 start_y,
+                       int inc_xx, int inc_xy, int inc_yx, int inc_yy, int wraparound,
+                       const ClipRect *clip, u32 /*mode*/, s32 pen, s32 priority)
+{
+    roz_core<u8>(dest, source, start_x, start_y, inc_xx, inc_xy, inc_yx, inc_yy, wraparound, clip,
+                 pen, priority);
+}
+
+void copyrozbitmap_to16(PixelBitmap *dest, const PixelBitmap *source, u32 start_x, u32 start_y,
+                        int inc_xx, int inc_xy, int inc_yx, int inc_yy, int wraparound,
+                        const ClipRect *clip, u32 /*mode*/, s32 pen, s32 priority)
+{
+    roz_core<u16>(dest, source, start_x, start_y, inc_xx, inc_xy, inc_yx, inc_yy, wraparound,
+                  clip, pen, priority);
+}

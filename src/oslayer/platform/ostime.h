@@ -1,0 +1,26 @@
+// Host time: a monotonic millisecond clock, a high-resolution counter and a virtual clock that
+// tests can step, so that calibration and throttling behave the same on every run.
+#pragma once
+#include "types.h"
+
+// Milliseconds of a monotonic clock; 64 bits, never wraps.
+u64 ostime_milliseconds();
+// The high-resolution counter: the processor's time-stamp counter where it has one, else the
+// monotonic clock in nanoseconds.
+u64 ostime_hires_ticks();
+// 1 when the processor has a time-stamp counter (the high-resolution counter uses it).
+int ostime_has_tsc();
+// Sleeps for about that many milliseconds (the virtual clock just advances).
+void ostime_sleep_ms(u32 ms);
+
+// Raises the calling thread's priority as far as the host allows; returns a token for restore.
+int ostime_priority_raise();
+void ostime_priority_restore(int token);
+
+// The virtual clock. While it is on, ostime_milliseconds returns the virtual time and then
+// advances it by step_ms (so busy-waiting loops make progress), ostime_hires_ticks returns
+// the virtual time times hires_per_ms, and ostime_has_tsc returns has_tsc.
+void ostime_virtual_begin(u64 start_ms, u32 step_ms, u64 hires_per_ms, int has_tsc);
+void ostime_virtual_advance(u64 ms);
+void ostime_virtual_end();
+int ostime_virtual_active();

@@ -1,0 +1,51 @@
+// The cycle counter: the time-stamp counter where the processor has one, else the millisecond
+// clock, with its rate measured over a quarter second on the first reading.
+#include "ticker.h"
+
+#include <ctime>
+
+#include "osdepend.h"
+#include "platform/ostime.h"
+
+u64 (*tick_reader)(void) = calibrate_tick_reader;
+s64 tick_rate = 0;
+
+u64 ticks_from_tsc(void) { return ostime_hires_ticks(); }
+
+u64 ticks_from_timegettime(void) { return ostime_milliseconds(); }
+
+u64 calibrate_tick_reader(void) {
+    if (ostime_has_tsc()) {
+        tick_reader = ticks_from_tsc;
+        error_log_printf("using RDTSC for timing ... ");
+    } else {
+        tick_reader = ticks_from_timegettime;
+        error_log_printf("using timeGetTime for timing ... ");
+    }
+
+    int priority = ostime_priority_raise();
+
+    // Start on a millisecond edge.
+    u64 previous = ostime_milliseconds();
+    u64 start;
+    while ((start = ostime_milliseconds()) == previous) {
+    }
+
+    u64 first = tick_reader();
+    while (ostime_milliseconds() - start < 250) {
+    }
+    u64 second = tick_reader();
+    tick_rate = (s64)((second - first) * 4);
+
+    ostime_priority_restore(priority);
+
+    error_log_printf("ticks/second = %lld\n", (long long)tick_rate);
+    return tick_reader();
+}
+
+u32 clock_microseconds(void) { return (u32)((u64)clock() * 1000000ull / CLOCKS_PER_SEC); }
+
+void ticker_reset(void) {
+    tick_reader = calibrate_tick_reader;
+    tick_rate = 0;
+}

@@ -1,0 +1,16 @@
+// The tilemap manager.
+#pragma once
+#include "types.h"
+
+struct Tilemap;
+
+// Prepares the tilemap manager for the screen and allocates priority_bitmap; 0 on success
+// (the game run sequence does not check it).
+int tilemap_system_start(void);
+// Deletes every tilemap and frees priority_bitmap.
+void tilemap_system_stop(void);
+// Sets the flip (1 flip X, 2 flip Y) of one tilemap, or of all with null, and marks them dirty.
+void tilemap_flip_assign(Tilemap *tilemap, int flip);
+
+// The screen-sized 8-bit bitmap of per-pixel priorities; null while the system is stopped.
+extern PixelBitmap *priority_bitmap;

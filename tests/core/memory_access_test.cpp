@@ -1,0 +1,251 @@
+// Access entry points of the wide buses, the fixed handlers' lane masks and the opcode-base
+// change.
+#include "memory_dozerod.h"
+#include "memory_fixture.h"
+
+namespace {
+
+using memfake::CORE_A16;
+using memfake::CORE_X;
+
+struct WideCall {
+    u32 index, data, keep;
+};
+std::vector<WideCall> wide_calls;
+int rd16(u32 index, u32 keep) {
+    wide_calls.push_back({index, 0, keep});
+    return 0xA1B2;
+}
+void wr16(u32 index, u32 data, u32 keep) { wide_calls.push_back({index, data, keep}); }
+u32 rd32(u32 index, u32 keep) {
+    wide_calls.push_back({index, 0, keep});
+    return 0x11223344;
+}
+void wr32(u32 index, u32 data, u32 keep) { wide_calls.push_back({index, data, keep}); }
+
+class MemoryAccess : public MemoryTest {};
+
+// On a 16-bit big-endian bus, RAM holds host words: the byte at an even address is host byte
+// offset ^ 1. Handler ranges get the element index, the data in its lane and the keep mask.
+TEST_F(MemoryAccess, BigEndian16Bus) {
+    static const MemoryReadEntry r[] = {MEMORY_READ_START(MAP_WIDTH_16),
+                                        {0x8000, 0x80FF, MEM_READ_FN(rd16)},
+                                        {0x0000, 0x7FFF, MR_RAM},
+                                        MAP_END};
+    static const MemoryWriteEntry w[] = {MEMORY_WRITE_START(MAP_WIDTH_16),
+                                         {0x8000, 0x80FF, MEM_WRITE_FN(wr16), nullptr, nullptr},
+                                         {0x0000, 0x7FFF, MW_RAM, nullptr, nullptr},
+                                         {0xA000, 0xAFFF, MW_ROM, nullptr, nullptr},
+                                         MAP_END};
+    memfake::set_core(CORE_X, 16, 16, mem16be_a16_read_byte, mem16be_a16_write_byte, mem16be_a16_set_opcode_base);
+    cpu(0, CORE_X, r, w, 0x8000);
+    ASSERT_EQ(init(), 1);
+    EXPECT_EQ(mem16be_a16_read_byte(0x1001), region[0][0x1000]);
+    EXPECT_EQ(mem16be_a16_read_byte(0x1000), region[0][0x1001]);
+    u16 host;
+    memcpy(&host, &region[0][0x1000], 2);
+    EXPECT_EQ(mem16be_a16_read_word(0x1000), host);
+    mem16be_a16_write_word(0x2000, 0xBEEF);
+    memcpy(&host, &region[0][0x2000], 2);
+    EXPECT_EQ(host, 0xBEEF);
+    EXPECT_EQ(mem16be_a16_read_byte(0x2000), 0xBE);
+
+    struct Case {
+        const char *what;
+        int write, word;
+        u32 address, data;
+        WideCall expect;
+        int result;
+    } cases[] = {
+        {"byte write even", 1, 0, 0x8004, 0x5A, {2, 0x5A00, 0x00FF}, -1},
+        {"byte write odd", 1, 0, 0x8005, 0x5A, {2, 0x005A, 0xFF00}, -1},
+        {"word write", 1, 1, 0x8006, 0x1234, {3, 0x1234, 0}, -1},
+        {"byte read even", 0, 0, 0x8002, 0, {1, 0, 0x00FF}, 0xA1},
+        {"byte read odd", 0, 0, 0x8003, 0, {1, 0, 0xFF00}, 0xB2},
+        {"word read", 0, 1, 0x8002, 0, {1, 0, 0}, 0xA1B2},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        wide_calls.clear();
+        int v = -1;
+        if (c.write) {
+            c.word ? mem16be_a16_write_word(c.address, (int)c.data) : mem16be_a16_write_byte(c.address, (int)c.data);
+        } else {
+            v = c.word ? mem16be_a16_read_word(c.address) : mem16be_a16_read_byte(c.address);
+        }
+        ASSERT_EQ(wide_calls.size(), 1u);
+        EXPECT_EQ(wide_calls[0].index, c.expect.index);
+        EXPECT_EQ(wide_calls[0].data, c.expect.data);
+        EXPECT_EQ(wide_calls[0].keep, c.expect.keep);
+        if (!c.write) {
+            EXPECT_EQ(v, c.result);
+        }
+    }
+    // ROM writes and unmapped accesses reach the 16-bit fixed handlers.
+    fakes::log_lines.clear();
+    mem16be_a16_write_byte(0xA010, 0x77);
+    mem16be_a16_write_word(0xC000, 0x1234);
+    ASSERT_EQ(fakes::log_lines.size(), 2u);
+    EXPECT_EQ(fakes::log_lines[0], "cpu #0 (PC=00000000): word write to 0000A010 = 7700 & FF00\n");
+    EXPECT_EQ(fakes::log_lines[1], "cpu #0 (PC=00000000): unmapped memory word write to 0000C000 = 1234 & FFFF\n");
+}
+
+// On a 32-bit big-endian bus a word read at offset 2 of a handler range passes keep mask
+// 0xFFFF0000 and returns the low 16 bits of the result; bytes and words of RAM are lane-swapped.
+TEST_F(MemoryAccess, BigEndian32Bus) {
+    static const MemoryReadEntry r[] = {MEMORY_READ_START(MAP_WIDTH_32),
+                                        {0x10000, 0x100FF, MEM_READ_FN(rd32)},
+                                        {0x00000, 0x0FFFF, MR_RAM},
+                                        MAP_END};
+    static const MemoryWriteEntry w[] = {MEMORY_WRITE_START(MAP_WIDTH_32),
+                                         {0x10000, 0x100FF, MEM_WRITE_FN(wr32), nullptr, nullptr},
+                                         {0x00000, 0x0FFFF, MW_RAM, nullptr, nullptr},
+                                         MAP_END};
+    memfake::set_core(CORE_X, 32, 24, mem32be_a24_read_byte, mem32be_a24_write_byte, mem32be_a24_set_opcode_base);
+    cpu(0, CORE_X, r, w, 0x10000);
+    ASSERT_EQ(init(), 1);
+    wide_calls.clear();
+    EXPECT_EQ(mem32be_a24_read_word(0x10006), 0x3344);
+    EXPECT_EQ(mem32be_a24_read_word(0x10004), 0x1122);
+    EXPECT_EQ(mem32be_a24_read_byte(0x10001), 0x22);
+    EXPECT_EQ(mem32be_a24_read_dword(0x10008), 0x11223344u);
+    ASSERT_EQ(wide_calls.size(), 4u);
+    EXPECT_EQ(wide_calls[0].index, 1u);
+    EXPECT_EQ(wide_calls[0].keep, 0xFFFF0000u);
+    EXPECT_EQ(wide_calls[1].keep, 0x0000FFFFu);
+    EXPECT_EQ(wide_calls[2].keep, 0xFF00FFFFu);
+    EXPECT_EQ(wide_calls[3].keep, 0u);
+    wide_calls.clear();
+    mem32be_a24_write_byte(0x10003, 0xAB);
+    mem32be_a24_write_word(0x10000, 0xCDEF);
+    EXPECT_EQ(wide_calls.at(0).data, 0xABu);
+    EXPECT_EQ(wide_calls.at(0).keep, 0xFFFFFF00u);
+    EXPECT_EQ(wide_calls.at(1).data, 0xCDEF0000u);
+    EXPECT_EQ(wide_calls.at(1).keep, 0x0000FFFFu);
+    mem32be_a24_write_dword(0x100, 0x01020304);
+    EXPECT_EQ(mem32be_a24_read_byte(0x100), 0x01);
+    EXPECT_EQ(mem32be_a24_read_byte(0x103), 0x04);
+    EXPECT_EQ(mem32be_a24_read_word(0x102), 0x0304);
+}
+
+// A range at the top of a 32-bit space: the external-block search must end (no wrap of
+// end + 1) and the block is reached through a bank.
+TEST_F(MemoryAccess, TopOfThirtyTwoBitSpace) {
+    static const MemoryReadEntry r[] = {MEMORY_READ_START(MAP_WIDTH_32),
+                                        {0xFFFFF000, 0xFFFFFFFF, MR_RAM},
+                                        {0x00000000, 0x0000FFFF, MR_ROM},
+                                        MAP_END};
+    static const MemoryWriteEntry w[] = {MEMORY_WRITE_START(MAP_WIDTH_32),
+                                         {0xFFFFF000, 0xFFFFFFFF, MW_RAM, nullptr, nullptr},
+                                         MAP_END};
+    memfake::set_core(CORE_X, 32, 32, mem32be_a32_read_byte, mem32be_a32_write_byte, mem32be_a32_set_opcode_base);
+    cpu(0, CORE_X, r, w, 0x10000);
+    ASSERT_EQ(init(), 1);
+    EXPECT_EQ(external_blocks[0].start, 0xFFFFF000u);
+    EXPECT_EQ(external_blocks[0].end, 0xFFFFFFFFu);
+    EXPECT_EQ(external_blocks[1].data, nullptr);
+    mem32be_a32_write_dword(0xFFFFFFFC, 0xCAFEBABE);
+    EXPECT_EQ(mem32be_a32_read_dword(0xFFFFFFFC), 0xCAFEBABEu);
+    EXPECT_EQ(mem32be_a32_read_byte(0xFFFFFFFF), 0xBE);
+    // The save ranges of a large CPU: only what the maps declare RAM.
+    SaveStateModule *m = state_module_lookup("memory");
+    ASSERT_NE(m, nullptr);
+    ASSERT_NE(m->instances[0], nullptr);
+    EXPECT_STREQ(m->instances[0]->name, "fffff000-ffffffff");
+    EXPECT_EQ(m->instances[0]->count, 0x400u);
+    EXPECT_EQ(m->instances[0]->next, nullptr);
+}
+
+// 16-bit unmapped write with keep 0x00FF at word index 0x10: logs address 00000020, data 1234 and
+// mask FF00, and on a small CPU changes only the high lane of the RAM word.
+TEST_F(MemoryAccess, UnmappedWideHandlers) {
+    memfake::set_core(CORE_X, 16, 16, mem16be_a16_read_byte, mem16be_a16_write_byte, mem16be_a16_set_opcode_base);
+    cpu(0, CORE_X, nullptr, nullptr, 0x10000);
+    ASSERT_EQ(init(), 1);
+    u16 before = 0x5566;
+    memcpy(&region[0][0x20], &before, 2);
+    fakes::log_lines.clear();
+    unmapped_mem_write16(0x10, 0x1234, 0x00FF);
+    EXPECT_EQ(fakes::log_lines.at(0), "cpu #0 (PC=00000000): unmapped memory word write to 00000020 = 1234 & FF00\n");
+    u16 after;
+    memcpy(&after, &region[0][0x20], 2);
+    EXPECT_EQ(after, 0x1266);
+    EXPECT_EQ(unmapped_mem_read16(0x10, 0), 0x1266);
+    EXPECT_EQ(fakes::log_lines.at(1), "cpu #0 (PC=00000000): unmapped memory word read from 00000020 & FFFF\n");
+    unmapped_mem_read32(0x8, 0xFFFF0000);
+    EXPECT_EQ(fakes::log_lines.at(2), "cpu #0 (PC=00000000): unmapped memory dword read from 00000020 & 0000FFFF\n");
+}
+
+// The opcode-base change: RAM and ROM move the fetch bases to RAM, a handler range logs and
+// leaves them, an override can redirect or swallow the change, and selection forces a refresh.
+TEST_F(MemoryAccess, OpcodeBaseChange) {
+    cpu(0, CORE_A16, dz::readmem, dz::writemem, 0x10000);
+    ASSERT_EQ(init(), 1);
+    EXPECT_EQ(last_opcode_entry, HANDLER_ROM);
+    u8 *ram = region[0].data();
+    EXPECT_EQ(operand_fetch_base, ram);
+    mem8_a16_set_opcode_base(0xA000);
+    EXPECT_EQ(last_opcode_entry, HANDLER_RAM);
+    EXPECT_EQ(operand_fetch_base, ram);
+    EXPECT_EQ(opcode_fetch_base, ram);
+    fakes::log_lines.clear();
+    memfake::pc = 0x9502;
+    mem8_a16_set_opcode_base(0x9502);
+    EXPECT_GE(last_opcode_entry, HANDLER_DYNAMIC);
+    EXPECT_EQ(operand_fetch_base, ram);
+    ASSERT_EQ(fakes::log_lines.size(), 1u);
+    EXPECT_EQ(fakes::log_lines[0], "cpu #0 (PC=00009502): warning - op-code execute on mapped I/O\n");
+    // A separate opcode copy stays the same distance from the operands.
+    std::vector<u8> decrypted(0x10000, 0xEE);
+    memory_set_opcode_rom(0, decrypted.data());
+    memory_select_cpu(0);
+    EXPECT_EQ(last_opcode_entry, HANDLER_ROM);
+    EXPECT_EQ(opcode_fetch_base, decrypted.data());
+    mem8_a16_set_opcode_base(0xB000);
+    EXPECT_EQ(opcode_fetch_base, decrypted.data());
+    EXPECT_EQ(operand_fetch_base, ram);
+    // An override returning -1 leaves everything alone.
+    static u32 seen = 0;
+    OpbaseOverrideFn swallow = [](u32 pc) -> u32 { seen = pc; return 0xFFFFFFFFu; };
+    EXPECT_EQ(memory_set_opbase_override(0, swallow), nullptr);
+    EXPECT_EQ(active_opbase_override, swallow);
+    mem8_a16_set_opcode_base(0x9500);
+    EXPECT_EQ(seen, 0x9500u);
+    EXPECT_EQ(last_opcode_entry, HANDLER_RAM);
+    EXPECT_EQ(memory_set_opbase_override(0, nullptr), swallow);
+}
+
+// Two CPUs keep their own tables; selection switches everything the entry points read.
+TEST_F(MemoryAccess, SelectSwitchesCpus) {
+    static const MemoryReadEntry r1[] = {MEMORY_READ_START(MAP_WIDTH_8), {0x0000, 0xFFFF, MR_RAM}, MAP_END};
+    static const MemoryReadEntry r2[] = {MEMORY_READ_START(MAP_WIDTH_8), {0x0000, 0x0FFF, MR_RAM}, MAP_END};
+    cpu(0, CORE_A16, r1, nullptr, 0x10000);
+    cpu(1, CORE_A16, r2, nullptr, 0x1000);
+    region[1][0x10] = 0x99;
+    ASSERT_EQ(init(), 1);
+    EXPECT_EQ(mem8_a16_read(0x10), pattern(0x10));
+    memory_select_cpu(1);
+    EXPECT_EQ(mem8_a16_read(0x10), 0x99);
+    EXPECT_EQ(active_read_lookup, memory_contexts[1].memory_space.read.data);
+    EXPECT_EQ(bank_base[HANDLER_RAM], region[1].data());
+    // An unmapped read of CPU 1 past its short region logs and gives 0.
+    memfake::active = 1;
+    fakes::log_lines.clear();
+    EXPECT_EQ(mem8_a16_read(0x8000), 0);
+    EXPECT_EQ(fakes::log_lines.at(0), "cpu #1 (PC=00000000): unmapped memory byte read from 00008000\n");
+}
+
+// Without a selected CPU (never initialised, or released) accesses reach no memory and do not
+// crash.
+TEST_F(MemoryAccess, AccessesWithoutTablesAreHarmless) {
+    memory_release();
+    EXPECT_EQ(mem8_a16_read(0x1234), 0);
+    mem8_a16_write(0x1234, 5);
+    EXPECT_EQ(mem16be_a16_read_word(0x1234), 0);
+    mem32be_a24_write_dword(0x1234, 5);
+    EXPECT_EQ(port8_a16_read(0x12), 0);
+    memory_select_cpu(0);   // no tables: nothing selected
+    EXPECT_EQ(memory_selected_cpu, -1);
+}
+
+}  // namespace

@@ -1,0 +1,170 @@
+// Bitmap copy core: every mode, flip, position and clip against a pixel-by-pixel reference
+// (margins included), and the worked cases.
+#include <gtest/gtest.h>
+
+#include "decode_support.h"
+
+namespace {
+
+struct Bitmap {
+    PixelBitmap *b;
+    Bitmap(int w, int h, int d) : b(osd_alloc_bitmap(w, h, d)) {}
+    ~Bitmap() { osd_release_bitmap(b); }
+};
+
+u32 trunc(const PixelBitmap *b, u32 v)
+{
+    return b->depth == 8 ? (v & 0xff) : (v & 0xffff);
+}
+
+// The copy by its definition, one pixel at a time.
+void reference_copy(PixelBitmap *dest, const PixelBitmap *src, int flip_x, int flip_y, int sx,
+                    int sy, const ClipRect *clip, u32 mode, s32 value, const u32 *pens)
+{
+    for (int y = 0; y < dest->height; y++)
+        for (int x = 0; x < dest->width; x++) {
+            if (clip && (x < clip->min_x || x > clip->max_x || y < clip->min_y || y > clip->max_y))
+                continue;
+            const int u = x - sx, v = y - sy;
+            if (u < 0 || u >= src->width || v < 0 || v >= src->height)
+                continue;
+            const u32 s = px(src, flip_x ? src->width - 1 - u : u, flip_y ? src->height - 1 - v : v);
+            const u32 d = px(dest, x, y);
+            switch (mode) {
+            case TRANS_OPAQUE: set_px(dest, x, y, trunc(dest, pens[s])); break;
+            case TRANS_OPAQUE_RAW: set_px(dest, x, y, s); break;
+            case TRANS_PEN_RAW:
+                if (s != (u32)value)
+                    set_px(dest, x, y, s);
+                break;
+            case TRANS_BLEND: set_px(dest, x, y, trunc(dest, pens[d | (s << (value & 31))])); break;
+            case TRANS_BLEND_RAW: set_px(dest, x, y, trunc(dest, d | (s << (value & 31)))); break;
+            }
+        }
+}
+
+void fill_random(PixelBitmap *b, TestRng &rng, u32 mask)
+{
+    for (int y = 0; y < b->height; y++)
+        for (int x = 0; x < b->width; x++)
+            set_px(b, x, y, rng.next() & mask);
+}
+
+} // namespace
+
+TEST(CopyBitmap, MatchesPixelReferenceForEveryModeFlipAndClip)
+{
+    TestRng rng(21);
+    std::vector<u32> pens(1 << 20);
+    for (auto &p : pens)
+        p = rng.next();
+    const u32 modes[] = {TRANS_OPAQUE, TRANS_OPAQUE_RAW, TRANS_PEN_RAW, TRANS_BLEND,
+                         TRANS_BLEND_RAW};
+    for (int depth : {8, 16, 15}) {
+        for (int trial = 0; trial < 600; trial++) {
+            test_machine_reset();
+            test_machine.pens = pens.data();
+            const u32 mode = modes[trial % 5];
+            const int dw = rng.range(1, 40), dh = rng.range(1, 20);
+            const int sw = rng.range(1, 50), sh = rng.range(1, 25);
+            Bitmap dest(dw, dh, depth), ref(dw, dh, depth), src(sw, sh, depth);
+            // Small pixel values so that the blend index stays inside the pen table.
+            const u32 smask = (mode == TRANS_BLEND) ? 0x0f : (depth == 8 ? 0xff : 0xffff);
+            fill_random(src.b, rng, mode == TRANS_PEN_RAW ? 3 : smask);
+            bitmap_fill_all(dest.b, 0x3C);
+            fill_random(dest.b, rng, mode == TRANS_BLEND ? 0xff : 0xffff);
+            std::memcpy(ref.b->block, dest.b->block, bitmap_block_bytes(dest.b));
+            const int fx = rng.next() & 1, fy = rng.next() & 1;
+            const int sx = rng.range(-60, 45), sy = rng.range(-30, 25);
+            const s32 value = mode == TRANS_PEN_RAW ? rng.range(0, 3)
+                              : mode == TRANS_BLEND  ? rng.range(0, 8) + 32 * rng.range(0, 2)
+                                                     : rng.range(0, 40);
+            ClipRect clip{rng.range(-10, 30), rng.range(0, 60), rng.range(-10, 15), rng.range(0, 30)};
+            const bool use_clip = rng.next() & 1;
+            if (depth == 8)
+                copybitmap_to8(dest.b, src.b, fx, fy, sx, sy, use_clip ? &clip : nullptr, mode, value);
+            else
+                copybitmap_to16(dest.b, src.b, fx, fy, sx, sy, use_clip ? &clip : nullptr, mode, value);
+            reference_copy(ref.b, src.b, fx, fy, sx, sy, use_clip ? &clip : nullptr, mode, value,
+                           pens.data());
+            ASSERT_EQ(0, std::memcmp(dest.b->block, ref.b->block, bitmap_block_bytes(dest.b)))
+                << "depth " << depth << " trial " << trial << " mode " << mode;
+            EXPECT_TRUE(popup_messages.empty());
+        }
+    }
+}
+
+TEST(CopyBitmap, PenModeWordTestEqualsPixelRuleAtEveryAlignmentAndLength)
+{
+    test_machine_reset();
+    TestRng rng(8);
+    for (int offset = 0; offset < 8; offset++)
+        for (int len = 1; len <= 13; len++)
+            for (int flip = 0; flip < 2; flip++)
+                for (int pattern = 0; pattern < 6; pattern++) {
+                    Bitmap src(offset + len, 1, 8), dest(offset + len, 1, 8), ref(offset + len, 1, 8);
+                    for (int x = 0; x < offset + len; x++)
+                        set_px(src.b, x, 0, pattern == 0 ? 0 : (rng.next() % (pattern + 1)));
+                    bitmap_fill_all(dest.b, 0x77);
+                    bitmap_fill_all(ref.b, 0x77);
+                    // Only the last len columns are copied: the clip starts at offset.
+                    ClipRect clip{offset, offset + len - 1, 0, 0};
+                    copybitmap_to8(dest.b, src.b, flip, 0, 0, 0, &clip, TRANS_PEN_RAW, 0);
+                    reference_copy(ref.b, src.b, flip, 0, 0, 0, &clip, TRANS_PEN_RAW, 0, nullptr);
+                    ASSERT_EQ(0, std::memcmp(dest.b->block, ref.b->block, bitmap_block_bytes(ref.b)))
+                        << offset << " " << len << " " << flip;
+                }
+}
+
+TEST(CopyBitmap, WorkedCases)
+{
+    test_machine_reset();
+    // A mirrored 10-wide source at sx = -2 shows its column 7 at x 0.
+    Bitmap src(10, 1, 8), dest(32, 1, 8);
+    for (int x = 0; x < 10; x++)
+        set_px(src.b, x, 0, 0x10 + x);
+    copybitmap_to8(dest.b, src.b, 1, 0, -2, 0, nullptr, TRANS_OPAQUE_RAW, 0);
+    EXPECT_EQ(px(dest.b, 0, 0), 0x17u);
+    EXPECT_EQ(px(dest.b, 7, 0), 0x10u);
+    EXPECT_EQ(px(dest.b, 8, 0), 0u);
+
+    // Blend raw: 0x03 | 0x05 << 4 = 0x53; the shift is taken mod 32.
+    Bitmap one(1, 1, 8), d1(1, 1, 8);
+    set_px(one.b, 0, 0, 0x05);
+    for (s32 shift : {4, 36}) {
+        set_px(d1.b, 0, 0, 0x03);
+        copybitmap_to8(d1.b, one.b, 0, 0, 0, 0, nullptr, TRANS_BLEND_RAW, shift);
+        EXPECT_EQ(px(d1.b, 0, 0), 0x53u);
+    }
+
+    // A source larger than the destination is cut to it.
+    Bitmap big(100, 50, 16), small(10, 5, 16);
+    bitmap_fill_all(small.b, 0x99);
+    for (int y = 0; y < 50; y++)
+        for (int x = 0; x < 100; x++)
+            set_px(big.b, x, y, 0x4242);
+    ClipRect wide{-100, 1000, -100, 1000};
+    copybitmap_to16(small.b, big.b, 0, 1, -20, -7, &wide, TRANS_OPAQUE_RAW, 0);
+    EXPECT_EQ(px(small.b, 9, 4), 0x4242u);
+    EXPECT_TRUE(margins_hold(small.b, 0x99));
+}
+
+TEST(CopyBitmap, RefusedModesShowAMessageAndCopyNothing)
+{
+    for (u32 mode : {2u, 4u, 5u, 6u, 7u, 8u, 11u, 12u, 13u, 200u}) {
+        test_machine_reset();
+        Bitmap src(4, 4, 8), dest(4, 4, 8);
+        bitmap_fill_all(src.b, 1);
+        copybitmap_to8(dest.b, src.b, 0, 0, 0, 0, nullptr, mode, 0);
+        copybitmap_to16(nullptr, nullptr, 0, 0, 0, 0, nullptr, mode, 0);
+        ASSERT_EQ(popup_messages.size(), 2u) << mode;
+        EXPECT_EQ(popup_messages[0], "copybitmap pen mode not supported");
+        EXPECT_EQ(px(dest.b, 0, 0), 0u);
+    }
+    // Bitmaps of another pixel width than the core's are left alone.
+    test_machine_reset();
+    Bitmap s8(4, 4, 8), d16(4, 4, 16);
+    bitmap_fill_all(s8.b, 1);
+    copybitmap_to16(d16.b, s8.b, 0, 0, 0, 0, nullptr, TRANS_OPAQUE_RAW, 0);
+    EXPECT_EQ(px(d16.b, 0, 0), 0u);
+}
