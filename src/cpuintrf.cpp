@@ -49,12 +49,6 @@ static int dummy_disassemble(char *buffer, unsigned)
     return 1;
 }
 
-// The memory system's 8-bit data, 16-bit address family, whatever exact integer types its entry
-// points use.
-static int bus8_a16_read(u32 address) { return mem8_a16_read(address); }
-static void bus8_a16_write(u32 address, int data) { mem8_a16_write(address, data); }
-static void bus8_a16_set_opcode_base(u32 address) { mem8_a16_set_opcode_base(address); }
-
 CpuCoreInterface cpu_core_table[CPU_CORE_TABLE_SIZE] = {
     {
         CPU_DUMMY, dummy_nothing, dummy_reset, dummy_nothing, dummy_run, nullptr, dummy_save,
@@ -62,7 +56,7 @@ CpuCoreInterface cpu_core_table[CPU_CORE_TABLE_SIZE] = {
         dummy_read_reg, dummy_write_reg, dummy_nmi, dummy_irq, dummy_ack, nullptr,
         dummy_describe, dummy_disassemble,
         1, 0, &dummy_cycles_left, 1.0, 0, -1, -1, 8,
-        bus8_a16_read, bus8_a16_write, nullptr, nullptr, 0, bus8_a16_set_opcode_base,
+        mem8_a16_read, mem8_a16_write, nullptr, nullptr, 0, mem8_a16_set_opcode_base,
         0, 16, 0, 1, 1,
     },
     {
@@ -72,7 +66,7 @@ CpuCoreInterface cpu_core_table[CPU_CORE_TABLE_SIZE] = {
         m6809_drive_nmi, m6809_drive_irq, m6809_install_ack_hook, nullptr,
         m6809_describe, m6809_disassemble_byte,
         2, 0, &m6809_cycles_left, 1.0, M6809_INT_NONE, M6809_INT_IRQ, M6809_INT_NMI, 8,
-        bus8_a16_read, bus8_a16_write, nullptr, nullptr, 0, bus8_a16_set_opcode_base,
+        mem8_a16_read, mem8_a16_write, nullptr, nullptr, 0, mem8_a16_set_opcode_base,
         0, 16, 1, 1, 4,
     },
     {},

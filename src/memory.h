@@ -156,7 +156,6 @@ struct PortWriteEntry {
 #define MAP_END                    {MAP_MARKER, 0}
 
 // A row's handler as a number: a code when 31 or less.
-inline uintptr_t map_handler_value(const void *handler) { return (uintptr_t)handler; }
 template <typename F> inline uintptr_t map_handler_value(F fn) { return (uintptr_t)fn; }
 inline bool map_handler_is_code(uintptr_t value) { return value <= HANDLER_UNMAPPED; }
 inline bool map_row_is_marker(u32 start, u32 end) { return start == MAP_MARKER && end != MAP_MARKER; }
@@ -357,8 +356,8 @@ int port_populate(void);
 
 // Makes a CPU's tables current for the access entry points.
 void memory_select_cpu(int cpu);
-// Where the CPU's memory at the address lives (external block or code region); null when the
-// address has no memory behind it.
+// Where the CPU's memory at the address lives: inside the external block that covers it, else in
+// the code region; null when neither holds the address.
 u8 *memory_address_pointer(int cpu, u32 address);
 OpbaseOverrideFn memory_set_opbase_override(int cpu, OpbaseOverrideFn function);
 void memory_set_opcode_rom(int cpu, u8 *base);

@@ -2,6 +2,7 @@
 # rotate-and-zoom copy and the scanline calls.
 target_sources(zovi_draw PRIVATE
   ${CMAKE_SOURCE_DIR}/src/gfxdecode.cpp
+  ${CMAKE_SOURCE_DIR}/src/drawgfx.cpp
   ${CMAKE_SOURCE_DIR}/src/drawcopy.cpp
   ${CMAKE_SOURCE_DIR}/src/drawroz.cpp
   ${CMAKE_SOURCE_DIR}/src/drawscan.cpp)

@@ -4,17 +4,11 @@ target_sources(zovi_m6809 PRIVATE
   ${CMAKE_SOURCE_DIR}/src/cpu/m6809/m6809ops.cpp)
 
 # The 6809 tests and benchmark build the machine-core pieces they run on from source (CPU
-# interface, run loop, timers, save states, memory system), with the shared fakes for the rest;
-# the memory system falls back to a small stand-in while src/memory.cpp is missing.
+# interface, run loop, timers, save states, memory system), with the shared fakes for the rest.
 set(M6809_MACHINE_SOURCES)
 foreach(piece cpuintrf.cpp cpuexec.cpp timer.cpp state.cpp memory.cpp memory_access.cpp)
-  if(EXISTS ${CMAKE_SOURCE_DIR}/src/${piece})
-    list(APPEND M6809_MACHINE_SOURCES ${CMAKE_SOURCE_DIR}/src/${piece})
-  endif()
+  list(APPEND M6809_MACHINE_SOURCES ${CMAKE_SOURCE_DIR}/src/${piece})
 endforeach()
-if(NOT EXISTS ${CMAKE_SOURCE_DIR}/src/memory.cpp)
-  list(APPEND M6809_MACHINE_SOURCES ${CMAKE_SOURCE_DIR}/tests/m6809/memory_standin.cpp)
-endif()
 
 set(M6809_TEST_SUPPORT
   ${M6809_MACHINE_SOURCES}

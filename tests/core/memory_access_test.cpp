@@ -3,6 +3,8 @@
 #include "memory_dozerod.h"
 #include "memory_fixture.h"
 
+#include <cstring>
+
 namespace {
 
 using memfake::CORE_A16;
@@ -233,6 +235,68 @@ TEST_F(MemoryAccess, SelectSwitchesCpus) {
     fakes::log_lines.clear();
     EXPECT_EQ(mem8_a16_read(0x8000), 0);
     EXPECT_EQ(fakes::log_lines.at(0), "cpu #1 (PC=00000000): unmapped memory byte read from 00008000\n");
+}
+
+// Every memory family resolves RAM and a handler range that cuts level-1 entries with its own
+// geometry, and its opcode-base change finds the RAM.
+TEST_F(MemoryAccess, EveryFamilyResolves) {
+    struct Family {
+        const char *name;
+        int width, bits;
+        CpuReadByteFn read;
+        CpuWriteByteFn write;
+        CpuSetOpcodeBaseFn opbase;
+    } families[] = {
+#define F8(p, b) {#p, 8, b, p##_read, p##_write, p##_set_opcode_base}
+#define FW(p, w, b) {#p, w, b, p##_read_byte, p##_write_byte, p##_set_opcode_base}
+        F8(mem8_a16, 16), F8(mem8_a20, 20), F8(mem8_a21, 21), F8(mem8_a24, 24),
+        FW(mem16be_a16, 16, 16), FW(mem16be_a24, 16, 24), FW(mem16be_a32, 16, 32),
+        FW(mem16le_a16, 16, 16), FW(mem16le_a17, 16, 17), FW(mem16le_a29, 16, 29), FW(mem16le_a32, 16, 32),
+        FW(mem32be_a18, 32, 18), FW(mem32be_a24, 32, 24), FW(mem32be_a29, 32, 29), FW(mem32be_a32, 32, 32),
+        FW(mem32le_a26, 32, 26), FW(mem32le_a29, 32, 29), FW(mem32le_a32, 32, 32),
+#undef F8
+#undef FW
+    };
+    // Two handler ranges cut two level-1 entries, so two subtables are in use.
+    static MemoryReadEntry r[] = {{MAP_MARKER, 0}, {0x8004, 0x800B, nullptr}, {0x9038, 0x903B, nullptr},
+                                  {0x0000, 0xFFFF, MR_RAM}, MAP_END};
+    static MemoryWriteEntry w[] = {{MAP_MARKER, 0}, {0x0000, 0xFFFF, MW_RAM}, MAP_END};
+    for (const Family &f : families) {
+        SCOPED_TRACE(f.name);
+        u32 wc = f.width == 8 ? MAP_WIDTH_8 : f.width == 16 ? MAP_WIDTH_16 : MAP_WIDTH_32;
+        r[0].end = MAP_TYPE_READ | MAP_TYPE_MEMORY | wc;
+        w[0].end = MAP_TYPE_WRITE | MAP_TYPE_MEMORY | wc;
+        r[1].handler = r[2].handler = f.width == 8 ? dz::rd<7> : f.width == 16 ? MEM_READ_FN(rd16) : MEM_READ_FN(rd32);
+        memfake::set_core(CORE_X, f.width, f.bits, f.read, f.write, f.opbase);
+        cpu(0, CORE_X, r, w, 0x10000);
+        memory_release();
+        ASSERT_EQ(init(), 1);
+        EXPECT_EQ(space().address_bits, f.bits);
+        f.write(0x1235, 0x6D);
+        EXPECT_EQ(f.read(0x1235), 0x6D);
+        // Big-endian buses keep host elements: byte a sits at host offset a ^ 1 or a ^ 3.
+        u32 lane_xor = strstr(f.name, "be_") ? (f.width == 16 ? 1 : 3) : 0;
+        EXPECT_EQ(f.read(0x8003), pattern(0x8003 ^ lane_xor));
+        dz::calls.clear();
+        wide_calls.clear();
+        f.read(0x8009);
+        size_t calls = dz::calls.size() + wide_calls.size();
+        EXPECT_EQ(calls, 1u);
+        if (f.width == 8 && !dz::calls.empty()) {
+            EXPECT_EQ(dz::calls[0].offset, 5u);
+        } else if (!wide_calls.empty()) {
+            EXPECT_EQ(wide_calls[0].index, 5u / (f.width / 8));
+        }
+        EXPECT_EQ(f.read(0x903C), pattern(0x903C ^ lane_xor));
+        EXPECT_EQ(f.read(0x9037), pattern(0x9037 ^ lane_xor));
+        dz::calls.clear();
+        wide_calls.clear();
+        f.read(0x903B);
+        EXPECT_EQ(dz::calls.size() + wide_calls.size(), 1u);
+        f.opbase(0x1000);
+        EXPECT_EQ(last_opcode_entry, HANDLER_RAM);
+        EXPECT_EQ(operand_fetch_base, region[0].data());
+    }
 }
 
 // Without a selected CPU (never initialised, or released) accesses reach no memory and do not

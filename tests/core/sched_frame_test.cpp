@@ -252,6 +252,39 @@ TEST_F(FrameTest, QuitFromTheFrameUpdateEndsTheLoop)
     EXPECT_EQ(fakes::count("hiscore_finish"), 1);
 }
 
+TEST_F(FrameTest, PoolRunningOutInTheMiddleOfARunStopsTheMachineCleanly)
+{
+    add_cpu();
+    start();
+    run_frames(1);
+    while (timer_start_once(10.0, 0, nullptr))
+        ;
+    // The next vertical blank cannot schedule its end: the loop ends as on a quit.
+    int passes = 0;
+    while (!run_loop_pass() && passes < 100000)
+        passes++;
+    EXPECT_TRUE(fakes::logged("end of vblank: the timer pool is exhausted, stopping the machine"));
+    EXPECT_EQ(schedfake::frame_updates, 2);
+}
+
+TEST_F(FrameTest, UnusableTimingValuesAreRefused)
+{
+    config.frame_rate = 0;
+    add_cpu();
+    setup();
+    EXPECT_EQ(machine_reset_pass(), 1);
+    EXPECT_TRUE(fakes::logged("frame rate 0.000000 is not usable"));
+
+    TearDown();
+    SetUp();
+    config.vblank_duration = 20000;   // longer than the frame
+    add_cpu().timer_interrupt_rate = -5;   // no periodic interrupt
+    start();
+    EXPECT_EQ(cpu_run_state[0].timer_interrupt_timer, nullptr);
+    EXPECT_DOUBLE_EQ(scanline_period, kFrame / 240);
+    run_frames(2);
+}
+
 // ---- watchdog -------------------------------------------------------------------------------------
 
 TEST_F(FrameTest, WatchdogResetsExactlyTwiceTheFrameRateInFramesAfterTheLastKick)

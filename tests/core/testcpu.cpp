@@ -173,10 +173,6 @@ static int core_disassemble(char *buffer, unsigned pc)
     return 1;
 }
 
-static int bus_read(u32 address) { return mem8_a16_read(address); }
-static void bus_write(u32 address, int data) { mem8_a16_write(address, data); }
-static void bus_opbase(u32 address) { mem8_a16_set_opcode_base(address); }
-
 static CpuCoreInterface make_entry(void)
 {
     CpuCoreInterface e{};
@@ -208,10 +204,10 @@ static CpuCoreInterface make_entry(void)
     e.int_code_irq = 1;
     e.int_code_nmi = 4;
     e.data_bus_width = 8;
-    e.read_byte_fn = bus_read;
-    e.write_byte_fn = bus_write;
+    e.read_byte_fn = mem8_a16_read;   // the memory system finds the bus by this entry point
+    e.write_byte_fn = mem8_a16_write;
     e.pc_byte_base = options.pc_byte_base;
-    e.change_opcode_base = bus_opbase;
+    e.change_opcode_base = mem8_a16_set_opcode_base;
     e.address_shift_count = options.address_shift;
     e.address_width = 16;
     e.byte_order = 1;

@@ -3,6 +3,7 @@
 // and the crash report of a faulting child.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -73,6 +74,10 @@ TEST_F(Cli, WithoutAGameThePlainProgramShowsItsUsage) {
     r = zovi({"dozerod"});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "game \"dozerod\" not supported\nthe name fuzzy matches the following supported games:\n");
+
+    r = games({"alpha", "-?"});  // help even with a game
+    EXPECT_EQ(r.status, 0);
+    EXPECT_NE(r.out.find("Usage:  ZOVI gamename [options]\n"), std::string::npos);
 
     r = zovi({"-list"});
     EXPECT_EQ(r.status, 0);
@@ -171,6 +176,14 @@ TEST_F(Cli, IniValuesYieldToTheCommandLine) {
     EXPECT_EQ(r.out, fixture("showconfig.txt").replace(fixture("showconfig.txt").find("readconfig              1"),
                                                         25, "readconfig              0"));
     EXPECT_EQ(r.err, "");
+}
+
+TEST_F(Cli, AnUnwritableLogEndsTheRun) {
+    ASSERT_EQ(mkdir((dir + "/error.log").c_str(), 0755), 0);  // a folder where the log should go
+    Result r = games({"alpha", "-log"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err.rfind("unable to open log file\n: ", 0), 0u) << r.err;
+    EXPECT_EQ(r.out, "");
 }
 
 TEST_F(Cli, CrashReportNamesTheSymbolOnce) {

@@ -337,3 +337,68 @@ TEST_F(FileAccess, LoadingLineGoesToStandardOutput) {
     EXPECT_EQ(osd_print_rom_loading_line(nullptr, 2, 2), 0);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "loading a.bin       \r                    \r");
 }
+
+TEST_F(FileAccess, WritesGoToTheFirstFormThatCanBeCreated) {
+    std::filesystem::create_directories(t + "/nvram.zip");   // only the second form's folder exists
+    FakeFileHandle *h = osd_fopen("tstgame", nullptr, FT_NVRAM, 1);
+    ASSERT_NE(h, nullptr);
+    EXPECT_EQ(osd_file_write(h, "nv", 2), 2);
+    osd_file_close(h);
+    EXPECT_TRUE(file_exists(t + "/nvram.zip/tstgame.nv"));
+    EXPECT_FALSE(file_exists(t + "/nvram"));
+    // no form can be created: the first form's folder is made
+    h = osd_fopen("tstgame", nullptr, FT_CONFIG, 1);
+    ASSERT_NE(h, nullptr);
+    osd_file_close(h);
+    EXPECT_TRUE(file_exists(t + "/cfg/tstgame.cfg"));
+    // an existing file named in another case is replaced, not doubled
+    write_file(t + "/cfg/Other.cfg", bytes({1}));
+    h = osd_fopen("other", nullptr, FT_CONFIG, 1);
+    ASSERT_NE(h, nullptr);
+    osd_file_write(h, "22", 2);
+    osd_file_close(h);
+    EXPECT_EQ(read_file(t + "/cfg/Other.cfg"), bytes({'2', '2'}));
+    EXPECT_FALSE(file_exists(t + "/cfg/other.cfg"));
+    // cheats are appended as text
+    const std::string cheat = t + "/cheat.dat";
+    for (const char *line : {"a\n", "b\n"}) {
+        h = osd_fopen(nullptr, cheat.c_str(), FT_CHEAT, 1);
+        ASSERT_NE(h, nullptr);
+        osd_file_write(h, line, 2);
+        osd_file_close(h);
+    }
+    EXPECT_EQ(read_file(cheat), bytes({'a', '\n', 'b', '\n'}));
+}
+
+TEST_F(FileAccess, ArtworkFormsAndLanguageFiles) {
+    copy_fixture("stored.zip", t + "/artwork/a.zip");         // member F of the zip named after F
+    copy_fixture("python.zip", t + "/artwork/tstgame.zip");   // member F of the game's zip
+    write_file(t + "/artwork.zif/plain.png", bytes({3}));
+    FakeFileHandle *h = osd_fopen("tstgame", "a.bin", FT_ARTWORK, 0);
+    ASSERT_NE(h, nullptr);
+    EXPECT_EQ(h->kind, FH_ZIP_MEMBER);
+    EXPECT_EQ(osd_file_crc32(h), 0x4641a512u);
+    osd_file_close(h);
+    h = osd_fopen("tstgame", "c.bin", FT_ARTWORK, 0);
+    ASSERT_NE(h, nullptr);
+    EXPECT_EQ(osd_file_length(h), 256);
+    osd_file_close(h);
+    h = osd_fopen("tstgame", "plain.png", FT_ARTWORK, 0);
+    ASSERT_NE(h, nullptr);
+    EXPECT_EQ(h->kind, FH_HOST_FILE);
+    osd_file_close(h);
+    EXPECT_EQ(osd_fopen("tstgame", "none.png", FT_ARTWORK, 0), nullptr);
+
+    const std::string lang = t + "/french";
+    write_file(lang + ".lng", bytes({'x'}));
+    log_lines.clear();
+    h = osd_fopen(nullptr, lang.c_str(), FT_LANGUAGE, 0);
+    ASSERT_NE(h, nullptr);
+    osd_file_close(h);
+    ASSERT_EQ(log_lines.size(), 1u);
+    EXPECT_EQ(log_lines[0].rfind("fopen " + lang + ".lng = ", 0), 0u);
+    log_lines.clear();
+    EXPECT_EQ(osd_fopen(nullptr, (t + "/german").c_str(), FT_LANGUAGE, 0), nullptr);
+    ASSERT_EQ(log_lines.size(), 1u);
+    EXPECT_EQ(log_lines[0], "fopen " + t + "/german.lng = 00000000\n");
+}
