@@ -10,17 +10,27 @@
 //   h.set(M6809_S, 0x8000);               // registers by the core's numbers (m6809.h)
 //   int ran = h.run(100);                 // one m6809_run with a budget of 100 cycles
 //   h.reg(M6809_A); h.total_cycles;       // registers, cycles run by all h.run calls
+//   h.start(0x1000, {0x86, 0x12});        // load + reset there + S 0x8000, U 0x7000, CC 0x50
+//   int c = h.step();                     // one instruction (budget 1): its cycles
 //   h.irq(M6809_FIRQ_LINE, 1); h.nmi(1);  // lines driven straight into the core
-//   h.acks                                // lines the core acknowledged (1 FIRQ, 0 IRQ)
+//   h.acks                                // lines the core acknowledged (1 FIRQ, 0 IRQ), through
+//                                         // the CPU interface's acknowledge callback
 //   h.ram()[0x2000]                       // the RAM bytes behind the memory system
+//   m6809_context, effective_address      // the core's globals (m6809.h) for finer checks
+//
+// Cycles: run() returns what m6809_run reports (instruction cycles plus interrupt entries charged
+// to that run); an entry taken between runs (h.irq outside a run) is charged to the next run.
+// Lines driven with h.irq stay as driven; for held lines released by the acknowledge use
+// cpu_manualirqcallback(line | cpu << 3 | LINE_HOLD << 6), as the CPU interface's timer would.
 //
 // Options (Harness::Options) add handler rows in front of the RAM rows (read_rows / write_rows,
 // ranges the memory system resolves before the RAM), set the CPU clock and a timer interrupt
 // (interrupt generator and rate, as in CpuConfig) for programs run under the real scheduler:
 //   h.machine_reset();                    // one machine reset pass of the run loop
 //   h.run_scheduled([&] { return done; }, max_passes);   // run-loop passes until done()
-// Only one Harness may exist at a time (the machine is global); each starts with a zeroed 6809
-// context, so no line state or register leaks from one test into the next.
+// The machine is global: constructing a Harness rebuilds it, and an older Harness still in scope
+// must not be used afterwards (its destructor then only frees its RAM). Each Harness starts with
+// a zeroed 6809 context, so no line state or register leaks from one test into the next.
 #pragma once
 #include <cstdlib>
 #include <cstring>
@@ -92,10 +102,13 @@ struct Harness {
         Machine->config = &config_;
         Machine->driver = &driver_;
         Machine->visible_area = config_.initial_visible_area;
-        Machine->regions[0] = MemoryRegion{static_cast<u8 *>(std::calloc(1, 0x10000)), 0x10000,
-                                           REGION_CPU1, 0};
+        ram_ = static_cast<u8 *>(std::calloc(1, 0x10000));
+        Machine->regions[0] = MemoryRegion{ram_, 0x10000, REGION_CPU1, 0};
+        current_ = this;
 
-        // The memory system finds the bus of a core by its byte-read entry point.
+        // The memory system finds the bus of a core by its byte-read entry point; the CPU
+        // interface's table may hold a wrapper of mem8_a16_read, which readmem_to_bits does not
+        // list, so the harness puts the entry point itself there.
         if (cpu_core_table[CPU_M6809].read_byte_fn != mem8_a16_read)
             cpu_core_table[CPU_M6809].read_byte_fn = mem8_a16_read;
         m6809_context = M6809Context{};   // power-on: every register and line state 0
@@ -106,14 +119,17 @@ struct Harness {
     }
 
     ~Harness() {
-        active_cpu = -1;
-        cpu_run_loop_finish();
-        memory_release();
-        std::free(Machine->regions[0].base);
-        Machine->regions[0] = MemoryRegion{};
-        state_registry_clear();
-        Machine->config = nullptr;
-        Machine->driver = nullptr;
+        if (current_ == this) {
+            active_cpu = -1;
+            cpu_run_loop_finish();
+            memory_release();
+            Machine->regions[0] = MemoryRegion{};
+            state_registry_clear();
+            Machine->config = nullptr;
+            Machine->driver = nullptr;
+            current_ = nullptr;
+        }
+        std::free(ram_);
     }
 
     Harness(const Harness &) = delete;
@@ -128,7 +144,7 @@ struct Harness {
     }
 
     const CpuCoreInterface &core() const { return *cpu_run_state[0].core; }
-    u8 *ram() { return Machine->regions[0].base; }
+    u8 *ram() { return ram_; }
 
     void load(u32 address, std::initializer_list<u8> bytes) {
         for (u8 b : bytes) ram()[address++ & 0xFFFF] = b;
@@ -155,6 +171,15 @@ struct Harness {
     void reset_at(u32 pc) {
         set_word(0xFFFE, pc);
         reset();
+    }
+    // The usual start of an instruction test: code at org, reset there, S, U and CC set
+    // (CC 0x50: I and F set, so no line can interrupt unless the test clears them).
+    void start(u32 org, std::initializer_list<u8> code, u8 cc = 0x50, u32 s = 0x8000, u32 u = 0x7000) {
+        load(org, code);
+        reset_at(org);
+        set(M6809_S, s);
+        set(M6809_U, u);
+        set(M6809_CC, cc);
     }
 
     unsigned reg(int r) { return active_cpu_read_register(r); }
@@ -197,6 +222,8 @@ private:
         acks.push_back(line);
         return 0;
     }
+    static inline Harness *current_ = nullptr;   // the harness whose machine is built
+    u8 *ram_ = nullptr;
     std::vector<MemoryReadEntry> read_map_;
     std::vector<MemoryWriteEntry> write_map_;
     MachineConfig config_{};

@@ -53,7 +53,7 @@ const u8 m6809_flags_dec[256] = {
 
 // PC S CC A B X / Y U DP NMI IRQ FIRQ
 const char m6809_register_layout[] = {
-    M6809_PC, M6809_S, M6809_CC, M6809_A, M6809_B, M6809_X, -1,
+    M6809_PC, M6809_S, M6809_CC, M6809_A, M6809_B, M6809_X, static_cast<char>(-1),
     M6809_Y, M6809_U, M6809_DP, M6809_NMI_STATE, M6809_IRQ_STATE, M6809_FIRQ_STATE, 0};
 const char m6809_window_layout[20] = {
     27, 0, 53, 4,

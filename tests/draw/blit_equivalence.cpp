@@ -1,0 +1,554 @@
+// Equivalence of every named element blitter with a per-pixel model of the drawing rules.
+//
+// Each member is called by its name over random elements (all flips, clips at every side,
+// source alignments 0-3, run lengths 1-9 and longer, packed and unpacked sources, random
+// priority pixels and masks) and the whole destination and priority buffers, margins
+// included, are compared with what the model below draws. The model knows nothing of runs,
+// words or templates: it maps each drawn pixel to its source pixel and applies the rule of
+// the member's kernel, taken from the member's name.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "drawgfx.h"
+#include "gfxblit.h"
+
+// What the drawing library's objects link against.
+MachineInstance *Machine = nullptr;
+u16 *shadow_table = nullptr;
+PixelBitmap *priority_bitmap = nullptr;
+
+namespace {
+
+// The arguments of one call, for every argument list of the family.
+struct Call {
+    const u8 *src;
+    s32 src_width, src_height, src_modulo, left_skip, top_skip, flip_x, flip_y;
+    void *dst;
+    s32 dst_width, dst_height, dst_modulo;
+    const u32 *pens;
+    s32 base;
+    u8 *pri;
+    u32 mask;
+    const u16 *colour_table;
+    s32 value;
+    s32 alpha_pen;
+};
+
+#define ARGS(P)                                                                                   \
+    c.src, c.src_width, c.src_height, c.src_modulo, c.left_skip, c.top_skip, c.flip_x, c.flip_y,  \
+        static_cast<P *>(c.dst), c.dst_width, c.dst_height, c.dst_modulo
+
+// One overload per argument list; the member's own type picks it.
+template <typename P> void invoke(void (*f)(GFX_BLIT_ARGS(P), const u32 *), const Call &c)
+{ f(ARGS(P), c.pens); }
+template <typename P> void invoke(void (*f)(GFX_BLIT_ARGS(P), s32), const Call &c)
+{ f(ARGS(P), c.base); }
+template <typename P> void invoke(void (*f)(GFX_BLIT_ARGS(P), const u32 *, u8 *, u32), const Call &c)
+{ f(ARGS(P), c.pens, c.pri, c.mask); }
+template <typename P> void invoke(void (*f)(GFX_BLIT_ARGS(P), s32, u8 *, u32), const Call &c)
+{ f(ARGS(P), c.base, c.pri, c.mask); }
+template <typename P> void invoke(void (*f)(GFX_BLIT_ARGS(P), const u32 *, s32), const Call &c)
+{ f(ARGS(P), c.pens, c.value); }
+template <typename P> void invoke(void (*f)(GFX_BLIT_ARGS(P), s32, s32), const Call &c)
+{ f(ARGS(P), c.base, c.value); }
+template <typename P> void invoke(void (*f)(GFX_BLIT_ARGS(P), const u32 *, u8 *, u32, s32), const Call &c)
+{ f(ARGS(P), c.pens, c.pri, c.mask, c.value); }
+template <typename P> void invoke(void (*f)(GFX_BLIT_ARGS(P), s32, u8 *, u32, s32), const Call &c)
+{ f(ARGS(P), c.base, c.pri, c.mask, c.value); }
+template <typename P> void invoke(void (*f)(GFX_BLIT_ARGS(P), const u32 *, const u16 *, s32), const Call &c)
+{ f(ARGS(P), c.pens, c.colour_table, c.value); }
+template <typename P>
+void invoke(void (*f)(GFX_BLIT_ARGS(P), const u32 *, u8 *, u32, const u16 *, s32), const Call &c)
+{ f(ARGS(P), c.pens, c.pri, c.mask, c.colour_table, c.value); }
+template <typename P> void invoke(void (*f)(GFX_BLIT_ARGS(P), const u32 *, s32, s32), const Call &c)
+{ f(ARGS(P), c.pens, c.value, c.alpha_pen); }
+template <typename P>
+void invoke(void (*f)(GFX_BLIT_ARGS(P), const u32 *, u8 *, u32, s32, s32), const Call &c)
+{ f(ARGS(P), c.pens, c.pri, c.mask, c.value, c.alpha_pen); }
+
+struct Member {
+    const char *name;
+    void (*call)(const Call &);
+};
+
+#define MEMBER(name) Member{#name, [](const Call &c) { invoke(name, c); }}
+
+// Every member of the three families, as the drawing rules name them.
+const Member members[] = {
+    // 8-bit
+    MEMBER(gfx_blit8_swap_pri_opaque),
+    MEMBER(gfx_blit8_swap_opaque),
+    MEMBER(gfx_blit8_pri_opaque),
+    MEMBER(gfx_blit8_plain_opaque),
+    MEMBER(gfx_blit8_swap_pri_opaque_p4),
+    MEMBER(gfx_blit8_swap_opaque_p4),
+    MEMBER(gfx_blit8_pri_opaque_p4),
+    MEMBER(gfx_blit8_plain_opaque_p4),
+    MEMBER(gfx_blit8_swap_pri_opaque_raw),
+    MEMBER(gfx_blit8_swap_opaque_raw),
+    MEMBER(gfx_blit8_pri_opaque_raw),
+    MEMBER(gfx_blit8_plain_opaque_raw),
+    MEMBER(gfx_blit8_swap_pri_opaque_raw_p4),
+    MEMBER(gfx_blit8_swap_opaque_raw_p4),
+    MEMBER(gfx_blit8_pri_opaque_raw_p4),
+    MEMBER(gfx_blit8_plain_opaque_raw_p4),
+    MEMBER(gfx_blit8_swap_pri_pen),
+    MEMBER(gfx_blit8_swap_pen),
+    MEMBER(gfx_blit8_pri_pen),
+    MEMBER(gfx_blit8_plain_pen),
+    MEMBER(gfx_blit8_swap_pri_pen_p4),
+    MEMBER(gfx_blit8_swap_pen_p4),
+    MEMBER(gfx_blit8_pri_pen_p4),
+    MEMBER(gfx_blit8_plain_pen_p4),
+    MEMBER(gfx_blit8_swap_pri_pen_raw),
+    MEMBER(gfx_blit8_swap_pen_raw),
+    MEMBER(gfx_blit8_pri_pen_raw),
+    MEMBER(gfx_blit8_plain_pen_raw),
+    MEMBER(gfx_blit8_swap_pri_pen_raw_p4),
+    MEMBER(gfx_blit8_swap_pen_raw_p4),
+    MEMBER(gfx_blit8_pri_pen_raw_p4),
+    MEMBER(gfx_blit8_plain_pen_raw_p4),
+    MEMBER(gfx_blit8_swap_pri_pens),
+    MEMBER(gfx_blit8_swap_pens),
+    MEMBER(gfx_blit8_pri_pens),
+    MEMBER(gfx_blit8_plain_pens),
+    MEMBER(gfx_blit8_swap_pri_pens_raw),
+    MEMBER(gfx_blit8_swap_pens_raw),
+    MEMBER(gfx_blit8_pri_pens_raw),
+    MEMBER(gfx_blit8_plain_pens_raw),
+    MEMBER(gfx_blit8_swap_pri_colour),
+    MEMBER(gfx_blit8_swap_colour),
+    MEMBER(gfx_blit8_pri_colour),
+    MEMBER(gfx_blit8_plain_colour),
+    MEMBER(gfx_blit8_swap_pri_colour_p4),
+    MEMBER(gfx_blit8_swap_colour_p4),
+    MEMBER(gfx_blit8_pri_colour_p4),
+    MEMBER(gfx_blit8_plain_colour_p4),
+    MEMBER(gfx_blit8_swap_pri_pen_table),
+    MEMBER(gfx_blit8_swap_pen_table),
+    MEMBER(gfx_blit8_pri_pen_table),
+    MEMBER(gfx_blit8_plain_pen_table),
+    MEMBER(gfx_blit8_swap_pri_pen_table_raw),
+    MEMBER(gfx_blit8_swap_pen_table_raw),
+    MEMBER(gfx_blit8_pri_pen_table_raw),
+    MEMBER(gfx_blit8_plain_pen_table_raw),
+    MEMBER(gfx_blit8_swap_pri_blend_raw),
+    MEMBER(gfx_blit8_swap_blend_raw),
+    MEMBER(gfx_blit8_pri_blend_raw),
+    MEMBER(gfx_blit8_plain_blend_raw),
+    // 16-bit
+    MEMBER(gfx_blit16_swap_pri_opaque),
+    MEMBER(gfx_blit16_swap_opaque),
+    MEMBER(gfx_blit16_pri_opaque),
+    MEMBER(gfx_blit16_plain_opaque),
+    MEMBER(gfx_blit16_swap_pri_opaque_p4),
+    MEMBER(gfx_blit16_swap_opaque_p4),
+    MEMBER(gfx_blit16_pri_opaque_p4),
+    MEMBER(gfx_blit16_plain_opaque_p4),
+    MEMBER(gfx_blit16_swap_pri_opaque_raw),
+    MEMBER(gfx_blit16_swap_opaque_raw),
+    MEMBER(gfx_blit16_pri_opaque_raw),
+    MEMBER(gfx_blit16_plain_opaque_raw),
+    MEMBER(gfx_blit16_swap_pri_opaque_raw_p4),
+    MEMBER(gfx_blit16_swap_opaque_raw_p4),
+    MEMBER(gfx_blit16_pri_opaque_raw_p4),
+    MEMBER(gfx_blit16_plain_opaque_raw_p4),
+    MEMBER(gfx_blit16_swap_pri_pen),
+    MEMBER(gfx_blit16_swap_pen),
+    MEMBER(gfx_blit16_pri_pen),
+    MEMBER(gfx_blit16_plain_pen),
+    MEMBER(gfx_blit16_swap_pri_pen_p4),
+    MEMBER(gfx_blit16_swap_pen_p4),
+    MEMBER(gfx_blit16_pri_pen_p4),
+    MEMBER(gfx_blit16_plain_pen_p4),
+    MEMBER(gfx_blit16_swap_pri_pen_raw),
+    MEMBER(gfx_blit16_swap_pen_raw),
+    MEMBER(gfx_blit16_pri_pen_raw),
+    MEMBER(gfx_blit16_plain_pen_raw),
+    MEMBER(gfx_blit16_swap_pri_pen_raw_p4),
+    MEMBER(gfx_blit16_swap_pen_raw_p4),
+    MEMBER(gfx_blit16_pri_pen_raw_p4),
+    MEMBER(gfx_blit16_plain_pen_raw_p4),
+    MEMBER(gfx_blit16_swap_pri_pens),
+    MEMBER(gfx_blit16_swap_pens),
+    MEMBER(gfx_blit16_pri_pens),
+    MEMBER(gfx_blit16_plain_pens),
+    MEMBER(gfx_blit16_swap_pri_pens_raw),
+    MEMBER(gfx_blit16_swap_pens_raw),
+    MEMBER(gfx_blit16_pri_pens_raw),
+    MEMBER(gfx_blit16_plain_pens_raw),
+    MEMBER(gfx_blit16_swap_pri_colour),
+    MEMBER(gfx_blit16_swap_colour),
+    MEMBER(gfx_blit16_pri_colour),
+    MEMBER(gfx_blit16_plain_colour),
+    MEMBER(gfx_blit16_swap_pri_colour_p4),
+    MEMBER(gfx_blit16_swap_colour_p4),
+    MEMBER(gfx_blit16_pri_colour_p4),
+    MEMBER(gfx_blit16_plain_colour_p4),
+    MEMBER(gfx_blit16_swap_pri_pen_table),
+    MEMBER(gfx_blit16_swap_pen_table),
+    MEMBER(gfx_blit16_pri_pen_table),
+    MEMBER(gfx_blit16_plain_pen_table),
+    MEMBER(gfx_blit16_swap_pri_pen_table_raw),
+    MEMBER(gfx_blit16_swap_pen_table_raw),
+    MEMBER(gfx_blit16_pri_pen_table_raw),
+    MEMBER(gfx_blit16_plain_pen_table_raw),
+    MEMBER(gfx_blit16_swap_pri_blend_raw),
+    MEMBER(gfx_blit16_swap_blend_raw),
+    MEMBER(gfx_blit16_pri_blend_raw),
+    MEMBER(gfx_blit16_plain_blend_raw),
+    MEMBER(gfx_blit16_swap_pri_alpha_one),
+    MEMBER(gfx_blit16_swap_alpha_one),
+    MEMBER(gfx_blit16_pri_alpha_one),
+    MEMBER(gfx_blit16_plain_alpha_one),
+    MEMBER(gfx_blit16_swap_pri_alpha),
+    MEMBER(gfx_blit16_swap_alpha),
+    MEMBER(gfx_blit16_pri_alpha),
+    MEMBER(gfx_blit16_plain_alpha),
+    // 32-bit
+    MEMBER(gfx_blit32_swap_pri_opaque),
+    MEMBER(gfx_blit32_swap_opaque),
+    MEMBER(gfx_blit32_swap_pri_opaque_p4),
+    MEMBER(gfx_blit32_swap_opaque_p4),
+    MEMBER(gfx_blit32_swap_pri_opaque_raw),
+    MEMBER(gfx_blit32_swap_opaque_raw),
+    MEMBER(gfx_blit32_swap_pri_opaque_raw_p4),
+    MEMBER(gfx_blit32_swap_opaque_raw_p4),
+    MEMBER(gfx_blit32_swap_pri_pen),
+    MEMBER(gfx_blit32_swap_pen),
+    MEMBER(gfx_blit32_swap_pri_pen_p4),
+    MEMBER(gfx_blit32_swap_pri_pen_raw),
+    MEMBER(gfx_blit32_swap_pen_raw),
+    MEMBER(gfx_blit32_swap_pri_pen_raw_p4),
+    MEMBER(gfx_blit32_swap_pri_pens),
+    MEMBER(gfx_blit32_swap_pens),
+    MEMBER(gfx_blit32_swap_pri_pens_raw),
+    MEMBER(gfx_blit32_swap_pens_raw),
+    MEMBER(gfx_blit32_swap_pri_colour_p4),
+    MEMBER(gfx_blit32_swap_pri_blend_raw),
+    MEMBER(gfx_blit32_swap_blend_raw),
+    MEMBER(gfx_blit32_swap_pri_alpha_one),
+    MEMBER(gfx_blit32_swap_alpha_one),
+    MEMBER(gfx_blit32_swap_pri_alpha),
+    MEMBER(gfx_blit32_swap_alpha),
+};
+
+// What a member's name says it does.
+struct Spec {
+    int depth = 0;          // 8, 16 or 32
+    bool swap = false;      // exchanged-axes walk
+    bool pri = false;       // priority rule
+    std::string kernel;     // opaque, pen, pens, colour, pen_table, blend, alpha_one, alpha
+    bool raw = false;       // colour base + pen instead of pen entries
+    bool packed = false;    // two pens per byte
+};
+
+Spec parse(const std::string &name)
+{
+    Spec s;
+    std::string rest = name.substr(std::strlen("gfx_blit"));
+    const size_t bar = rest.find('_');
+    s.depth = std::stoi(rest.substr(0, bar));
+    rest = rest.substr(bar + 1);
+    auto take = [&](const char *prefix) {
+        if (rest.rfind(prefix, 0) != 0)
+            return false;
+        rest = rest.substr(std::strlen(prefix));
+        return true;
+    };
+    if (take("swap_pri_")) s.swap = s.pri = true;
+    else if (take("swap_")) s.swap = true;
+    else if (take("pri_")) s.pri = true;
+    else take("plain_");
+    if (rest.size() > 3 && rest.compare(rest.size() - 3, 3, "_p4") == 0) {
+        s.packed = true;
+        rest.resize(rest.size() - 3);
+    }
+    if (rest.size() > 4 && rest.compare(rest.size() - 4, 4, "_raw") == 0) {
+        s.raw = true;
+        rest.resize(rest.size() - 4);
+    }
+    s.kernel = rest;
+    return s;
+}
+
+// The per-pixel model. Returns the pixel's new value and priority; d and p unchanged when the
+// pixel is transparent.
+struct Model {
+    Spec s;
+    const Call *c;
+    int src_level, dst_level;   // the alpha rows in use
+
+    u32 width_mask() const { return s.depth == 8 ? 0xffu : s.depth == 16 ? 0xffffu : 0xffffffffu; }
+    u32 colour(u32 n) const
+    {
+        return (s.raw ? (u32)c->base + n : c->pens[n]) & width_mask();
+    }
+    u32 blend(u32 sc, u32 d) const
+    {
+        const int bits = s.depth == 16 ? 5 : 8, field = (1 << bits) - 1;
+        u32 a = 0, b = 0;
+        for (int k = 0; k < 3; k++) {
+            a += (u32)((src_level * (int)((sc >> (bits * k)) & field)) >> 8) << (bits * k);
+            b += (u32)((dst_level * (int)((d >> (bits * k)) & field)) >> 8) << (bits * k);
+        }
+        return (a + b) & width_mask();
+    }
+    // false: transparent
+    bool pixel(u32 n, u32 d, u32 *out) const
+    {
+        const std::string &k = s.kernel;
+        if (k == "opaque") { *out = colour(n); return true; }
+        if (k == "pens") {
+            if (((u32)c->value >> (n % 32)) & 1) return false;
+            *out = colour(n);
+            return true;
+        }
+        if (k == "colour") {
+            if ((s64)c->colour_table[n] == (s64)c->value) return false;
+            *out = colour(n);
+            return true;
+        }
+        if ((s64)n == (s64)c->value) return false;     // every other kernel: the transparent pen
+        if (k == "pen") { *out = colour(n); return true; }
+        if (k == "blend") { *out = d | colour(n); return true; }
+        if (k == "alpha") { *out = blend(colour(n), d); return true; }
+        if (k == "alpha_one") {
+            *out = (s64)n == (s64)c->alpha_pen ? blend(colour(n), d) : colour(n);
+            return true;
+        }
+        if (k == "pen_table") {
+            const u8 m = draw_mode_table[n];
+            if (m == 1) { *out = colour(n); return true; }
+            if (m == 2) { *out = shadow_table[d] & width_mask(); return true; }
+            return false;
+        }
+        ADD_FAILURE() << "unknown kernel " << k;
+        return false;
+    }
+    u32 source_pen(int x, int y) const
+    {
+        int row, col;
+        if (!s.swap) {
+            col = c->flip_x ? c->src_width - 1 - c->left_skip - x : c->left_skip + x;
+            row = c->flip_y ? c->src_height - 1 - c->top_skip - y : c->top_skip + y;
+        } else {
+            row = c->flip_x ? c->src_height - 1 - c->left_skip - x : c->left_skip + x;
+            col = c->flip_y ? c->src_width - 1 - c->top_skip - y : c->top_skip + y;
+        }
+        const u8 *r = c->src + (ptrdiff_t)row * c->src_modulo;
+        return s.packed ? (r[col / 2] >> (col % 2 ? 4 : 0)) & 15 : r[col];
+    }
+};
+
+std::vector<u16> &shadows()
+{
+    static std::vector<u16> table = [] {
+        std::mt19937 rng(7);
+        std::vector<u16> t(65536);
+        for (auto &e : t) e = (u16)rng();
+        return t;
+    }();
+    return table;
+}
+
+template <typename P>
+void check_member(const Member &m, const Spec &s, std::mt19937 &rng)
+{
+    auto pick = [&](int lo, int hi) { return (int)std::uniform_int_distribution<int>(lo, hi)(rng); };
+    auto one_of = [&](std::initializer_list<s64> v) { return (s32)*(v.begin() + pick(0, (int)v.size() - 1)); };
+    const bool single_pen = s.kernel != "opaque" && s.kernel != "pens" && s.kernel != "colour";
+    const int max_pen = s.packed ? 15 : 255;
+
+    for (int flips = 0; flips < 4; flips++)
+        for (int align = 0; align < 4; align++)
+            for (int rep = 0; rep < 10; rep++) {
+                Call c{};
+                c.flip_x = flips & 1;
+                c.flip_y = flips >> 1;
+                // The run (a line, or a column of an exchanged-axes source) and the run count.
+                const int run = rep < 8 ? pick(1, 9) : pick(10, 20);
+                const int runs = pick(1, 4);
+                c.dst_width = s.swap ? runs : run;
+                c.dst_height = s.swap ? run : runs;
+                c.left_skip = pick(0, 3);
+                c.top_skip = pick(0, 3);
+                const int x_extent = c.left_skip + c.dst_width + pick(0, 3);
+                const int y_extent = c.top_skip + c.dst_height + pick(0, 3);
+                c.src_width = s.swap ? y_extent : x_extent;      // stored columns
+                c.src_height = s.swap ? x_extent : y_extent;     // stored rows
+                const int row_bytes = s.packed ? (c.src_width + 1) / 2 : c.src_width;
+                c.src_modulo = row_bytes + pick(0, 3);
+                const size_t src_bytes = (size_t)(c.src_height - 1) * c.src_modulo + row_bytes;
+
+                // Transparent value and the source alphabet around it.
+                if (s.kernel == "pens")
+                    c.value = one_of({0, -1, 9, 0x80000001, (s64)(u32)rng(), (s64)(u32)rng()});
+                else if (s.kernel == "colour")
+                    c.value = one_of({0, 1, 2, 0xffff, 0x10000, -1});
+                else if (single_pen)
+                    c.value = rep == 9 ? one_of({-1, 256, 0x1ff, -256}) : pick(0, max_pen);
+                c.alpha_pen = pick(0, 3) == 0 ? c.value : pick(0, max_pen);
+                const u32 common = (u32)c.value <= (u32)max_pen ? (u32)c.value : (u32)max_pen;
+
+                std::unique_ptr<u8[]> src_block(new u8[src_bytes + align]);
+                u8 *src = src_block.get() + align;
+                for (size_t i = 0; i < src_bytes; i++) {
+                    auto pen = [&] {
+                        const int r = pick(0, 5);
+                        return r < 3 ? common : r == 3 ? (u32)c.alpha_pen & max_pen : (u32)pick(0, max_pen);
+                    };
+                    src[i] = s.packed ? (u8)(pen() | pen() << 4) : (u8)pen();
+                }
+                c.src = src;
+
+                std::vector<u32> pens(256);
+                for (auto &e : pens) e = (u32)rng();
+                c.pens = pens.data();
+                c.base = one_of({0, 0x1f0, 0xfff0, 1 << 16, -5, (s64)(s32)rng()});
+                std::vector<u16> ctab(256);
+                for (auto &e : ctab) e = (u16)one_of({0, 1, 2, 0xffff});
+                c.colour_table = ctab.data();
+                c.mask = (u32)one_of({0, 0x80000000, 1, 0xffffffff, (s64)(u32)rng(), (s64)(u32)rng()});
+                for (auto &e : draw_mode_table) e = (u8)pick(0, 3);
+                shadow_table = shadows().data();
+                const int src_level = pick(0, 256), dst_level = pick(0, 256);
+                alpha_source_row = alpha_table[src_level];
+                alpha_dest_row = alpha_table[dst_level];
+
+                // Destination and priority buffers with a margin on every side.
+                const int margin = 2;
+                c.dst_modulo = c.dst_width + 2 * margin + pick(0, 3);
+                const int rows = c.dst_height + 2 * margin;
+                std::vector<P> dst((size_t)rows * c.dst_modulo);
+                std::vector<u8> pri(dst.size());
+                for (auto &e : dst) e = (P)rng();
+                for (auto &e : pri) e = (u8)one_of({0, 5, 31, 63, (s64)(u8)rng(), (s64)(u8)rng()});
+                const size_t origin = (size_t)margin * c.dst_modulo + margin;
+                c.dst = dst.data() + origin;
+                c.pri = pri.data() + origin;
+
+                std::vector<P> want_dst = dst;
+                std::vector<u8> want_pri = pri;
+                Model model{s, &c, src_level, dst_level};
+                for (int y = 0; y < c.dst_height; y++)
+                    for (int x = 0; x < c.dst_width; x++) {
+                        const size_t i = origin + (size_t)y * c.dst_modulo + x;
+                        u32 out;
+                        if (!model.pixel(model.source_pen(x, y), want_dst[i], &out))
+                            continue;
+                        if (s.pri) {
+                            if (!((c.mask >> (want_pri[i] % 32)) & 1))
+                                want_dst[i] = (P)out;
+                            want_pri[i] = 31;
+                        } else {
+                            want_dst[i] = (P)out;
+                        }
+                    }
+
+                m.call(c);
+                const bool same = dst == want_dst && pri == want_pri;
+                EXPECT_TRUE(same) << m.name << " flip_x " << c.flip_x << " flip_y " << c.flip_y
+                                  << " align " << align << " size " << c.dst_width << "x"
+                                  << c.dst_height << " skips " << c.left_skip << "," << c.top_skip
+                                  << " source " << c.src_width << "x" << c.src_height
+                                  << " value " << c.value;
+                if (!same)
+                    return;
+            }
+}
+
+class BlitEquivalence : public ::testing::TestWithParam<size_t> {};
+
+TEST_P(BlitEquivalence, MatchesPerPixelModel)
+{
+    static const bool tables = (alpha_tables_init(), true);
+    (void)tables;
+    const Member &m = members[GetParam()];
+    const Spec s = parse(m.name);
+    std::mt19937 rng((u32)std::hash<std::string>{}(m.name));
+    switch (s.depth) {
+    case 8: check_member<u8>(m, s, rng); break;
+    case 16: check_member<u16>(m, s, rng); break;
+    case 32: check_member<u32>(m, s, rng); break;
+    default: FAIL() << m.name;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Members, BlitEquivalence,
+                         ::testing::Range<size_t>(0, sizeof members / sizeof members[0]),
+                         [](const ::testing::TestParamInfo<size_t> &info) {
+                             return std::string(members[info.param].name);
+                         });
+
+TEST(BlitFamily, HasEveryMemberOnce)
+{
+    int count[33] = {};
+    std::set<std::string> names;
+    for (const Member &m : members) {
+        const Spec s = parse(m.name);
+        count[s.depth]++;
+        EXPECT_TRUE(names.insert(m.name).second) << m.name;
+        // Packed forms exist only for the kernels whose runs read nibbles.
+        if (s.packed) {
+            EXPECT_TRUE(s.kernel == "opaque" || s.kernel == "pen" || s.kernel == "colour") << m.name;
+        }
+        if (s.depth == 8) {
+            EXPECT_TRUE(s.kernel != "alpha" && s.kernel != "alpha_one") << m.name;
+        }
+    }
+    EXPECT_EQ(count[8], 60);
+    EXPECT_EQ(count[16], 68);
+    EXPECT_EQ(count[32], 25);
+}
+
+// A transparent value outside 0-255 matches no pen, and four aligned pens of 255 (the value's
+// low byte in every byte of the word) are drawn like any other pens.
+TEST(BlitFamily, OutOfRangeTransparentValueMatchesNoPen)
+{
+    alpha_tables_init();
+    alignas(4) const u8 src[8] = {255, 255, 255, 255, 255, 255, 255, 255};
+    u32 pens[256];
+    for (u32 i = 0; i < 256; i++) pens[i] = 0x100 + i;
+    for (s32 value : {-1, 0x1ff, -257}) {
+        u8 d8[8] = {};
+        gfx_blit8_plain_pen(src, 8, 1, 8, 0, 0, 0, 0, d8, 8, 1, 8, pens, value);
+        for (u8 v : d8) EXPECT_EQ(v, 0xff) << value;
+        u16 d16[8] = {};
+        gfx_blit16_plain_pen_raw(src, 8, 1, 8, 0, 0, 0, 0, d16, 8, 1, 8, 0x100, value);
+        for (u16 v : d16) EXPECT_EQ(v, 0x1ff) << value;
+        u32 d32[8] = {};
+        u8 pri[8] = {};
+        gfx_blit32_swap_pri_alpha(src, 1, 8, 1, 0, 0, 0, 0, d32, 1, 8, 1, pens, pri, 0, value);
+        for (u8 p : pri) EXPECT_EQ(p, 31) << value;
+    }
+}
+
+// The alpha pen's colour is looked up only when the element holds that pen: a colour code of
+// 16 entries drawn with an alpha pen outside it reads nothing past its entries.
+TEST(BlitFamily, AlphaOneReadsOnlyPensTheElementHolds)
+{
+    alpha_tables_init();
+    const u8 src[4] = {0, 1, 2, 3};
+    std::unique_ptr<u32[]> pens(new u32[16]);
+    for (u32 i = 0; i < 16; i++) pens[i] = 0x1000 + i;
+    u16 d16[4] = {};
+    gfx_blit16_plain_alpha_one(src, 4, 1, 4, 0, 0, 0, 0, d16, 4, 1, 4, pens.get(), 0, 0xf0);
+    EXPECT_EQ(d16[0], 0);
+    EXPECT_EQ(d16[3], 0x1003);
+    u32 d32[4] = {};
+    gfx_blit32_swap_alpha_one(src, 4, 1, 4, 0, 0, 0, 0, d32, 1, 4, 1, pens.get(), 0, 0xff);
+    EXPECT_EQ(d32[3], 0x1003u);
+    // And the pen that does occur is blended (identity rows: the colour, bits 24-31 cleared).
+    pens[2] = 0xff123456;
+    gfx_blit32_swap_alpha_one(src, 4, 1, 4, 0, 0, 0, 0, d32, 1, 4, 1, pens.get(), 0, 2);
+    EXPECT_EQ(d32[2], 0x00123456u);
+}
+
+} // namespace
