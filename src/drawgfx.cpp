@@ -49,8 +49,15 @@ bool element_prepare(PixelBitmap *bitmap, const GfxSet *gfx, u32 code, u32 color
     if (!bitmap || !gfx || !gfx->pixels || code >= gfx->element_count)
         return false;
 
+    // A set stored with exchanged axes holds one stored row per destination column, so it
+    // covers `height` columns and `width` rows (the same as width x height for square sets);
+    // this keeps every source read of a non-square set inside its element.
+    const bool swap = (gfx->flags & GFXSET_SWAPXY) != 0;
+    const int extent_x = gfx->width;
+    const int extent_y = gfx->height;
+
     // x first, then y (64-bit, so positions near the int limits cannot wrap).
-    s64 x0 = sx, x1 = (s64)sx + gfx->width - 1;
+    s64 x0 = sx, x1 = (s64)sx + extent_x - 1;
     if (x0 < 0) x0 = 0;
     if (clip && x0 < clip->min_x) x0 = clip->min_x;
     if (x1 > bitmap->width - 1) x1 = bitmap->width - 1;
@@ -58,7 +65,7 @@ bool element_prepare(PixelBitmap *bitmap, const GfxSet *gfx, u32 code, u32 color
     if (pri_bitmap && x1 > pri_bitmap->width - 1) x1 = pri_bitmap->width - 1;
     if (x0 > x1)
         return false;
-    s64 y0 = sy, y1 = (s64)sy + gfx->height - 1;
+    s64 y0 = sy, y1 = (s64)sy + extent_y - 1;
     if (y0 < 0) y0 = 0;
     if (clip && y0 < clip->min_y) y0 = clip->min_y;
     if (y1 > bitmap->height - 1) y1 = bitmap->height - 1;
@@ -85,7 +92,7 @@ bool element_prepare(PixelBitmap *bitmap, const GfxSet *gfx, u32 code, u32 color
     b->colour_base = (int)color;
     b->pen_entries = nullptr;
     b->colour_table = nullptr;
-    b->swap = (gfx->flags & GFXSET_SWAPXY) != 0;
+    b->swap = swap;
     b->packed = (gfx->flags & GFXSET_PACKED) != 0;
     b->pri_mask = pri_mask;
     b->pri_dst = nullptr;

@@ -173,7 +173,7 @@ struct PixelRule {
 // to destination offsets off, off + step, ... of dst (and pri).
 template <typename Pixel, bool Pri, Shape S, typename Rule>
 struct Runner {
-    Rule &rule;
+    Rule rule;
     Pixel *dst;
     u8 *pri;
     bool word_ok;    // the transparent value fits a byte, so a word can be compared whole
@@ -194,6 +194,7 @@ struct Runner {
             for (; len - i >= 8; i += 8) {
                 u64 w;
                 std::memcpy(&w, s + i, 8);
+#pragma GCC unroll 8
                 for (int k = 0; k < 8; k++)
                     at(off + (i + k) * step, byte_of(w, k));
             }
@@ -210,6 +211,7 @@ struct Runner {
                 for (; len - i >= 8; i += 8, b += 4) {
                     u32 w;
                     std::memcpy(&w, b, 4);
+#pragma GCC unroll 4
                     for (int k = 0; k < 4; k++) {
                         const u32 byte = byte_of(w, k);
                         at(off + (i + 2 * k) * step, byte & 15);
@@ -232,6 +234,7 @@ struct Runner {
                 if constexpr (S == Shape::word_skip)
                     if (word_ok && w == pattern)
                         continue;
+#pragma GCC unroll 4
                 for (int k = 0; k < 4; k++)
                     at(off + (i + k) * step, byte_of(w, k));
             }
@@ -251,9 +254,8 @@ template <typename Pixel, bool Swap, bool Pri, Kernel K, bool Raw, bool Packed>
 void blit(const GfxBlitParams<Pixel> &p)
 {
     using Rule = PixelRule<Pixel, K, Raw, Pri>;
-    Rule rule(p);
     Runner<Pixel, Pri, shape_of<K, Packed>(), Rule> runner{
-        rule, p.dst, p.pri_dst, (u32)p.value <= 255, (u32)p.value * 0x01010101u};
+        Rule(p), p.dst, p.pri_dst, (u32)p.value <= 255, (u32)p.value * 0x01010101u};
 
     const ptrdiff_t modulo = p.dst_modulo;
     int r0, c0, runs, len;

@@ -20,3 +20,10 @@ zovi_test(copy_tests
 zovi_test(roz_tests
   SOURCES ${CMAKE_SOURCE_DIR}/tests/draw/roz_test.cpp ${ZOVI_DRAW_TEST_SUPPORT}
   LIBS zovi_draw zovi_oslayer)
+zovi_test(decode_drawgfx_tests
+  SOURCES ${CMAKE_SOURCE_DIR}/tests/draw/decode_drawgfx_test.cpp ${ZOVI_DRAW_TEST_SUPPORT}
+  LIBS zovi_draw zovi_oslayer)
+
+zovi_bench(draw_bench
+  SOURCES ${CMAKE_SOURCE_DIR}/bench/draw_bench.cpp
+  LIBS zovi_draw zovi_oslayer)

@@ -21,30 +21,8 @@ set(M6809_TEST_SUPPORT
   ${CMAKE_SOURCE_DIR}/tests/fakes/fileio_fake.cpp
   ${CMAKE_SOURCE_DIR}/tests/fakes/ui_fake.cpp)
 
-# m6809_assemble(OUTVAR files.a09...): like zovi_assemble (ZOVI_A09_DIR/<name>.hex and .lst), with
-# the output named relative to the copied source, as asm80 resolves -o against the source folder.
-file(MAKE_DIRECTORY ${ZOVI_A09_DIR})
-function(m6809_assemble outvar)
-  if(NOT ASM80)
-    message(FATAL_ERROR "asm80 not found: run scripts/setup.sh")
-  endif()
-  set(outs)
-  foreach(src IN LISTS ARGN)
-    get_filename_component(name ${src} NAME_WE)
-    set(out ${ZOVI_A09_DIR}/${name}.hex)
-    add_custom_command(OUTPUT ${out}
-      COMMAND ${CMAKE_COMMAND} -E copy ${src} ${ZOVI_A09_DIR}/${name}.a09
-      COMMAND ${ASM80} -m M6809 -t hex -o ${name}.hex ${ZOVI_A09_DIR}/${name}.a09
-      DEPENDS ${src}
-      WORKING_DIRECTORY ${ZOVI_A09_DIR}
-      COMMENT "asm80 ${name}.a09")
-    list(APPEND outs ${out})
-  endforeach()
-  set(${outvar} ${outs} PARENT_SCOPE)
-endfunction()
-
 if(ZOVI_TESTS)
-  m6809_assemble(M6809_TEST_HEX
+  zovi_assemble(M6809_TEST_HEX
     ${CMAKE_SOURCE_DIR}/tests/m6809/m6809_program.a09)
   add_custom_target(m6809_test_programs DEPENDS ${M6809_TEST_HEX})
   zovi_test(m6809_tests
@@ -61,7 +39,7 @@ if(ZOVI_TESTS)
 endif()
 
 if(ZOVI_BENCH)
-  m6809_assemble(M6809_BENCH_HEX ${CMAKE_SOURCE_DIR}/bench/m6809_mix.a09)
+  zovi_assemble(M6809_BENCH_HEX ${CMAKE_SOURCE_DIR}/bench/m6809_mix.a09)
   add_custom_target(m6809_bench_programs DEPENDS ${M6809_BENCH_HEX})
   zovi_bench(m6809_bench
     SOURCES ${CMAKE_SOURCE_DIR}/bench/m6809_bench.cpp ${M6809_TEST_SUPPORT}

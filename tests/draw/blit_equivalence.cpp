@@ -406,6 +406,17 @@ void check_member(const Member &m, const Spec &s, std::mt19937 &rng)
                     };
                     src[i] = s.packed ? (u8)(pen() | pen() << 4) : (u8)pen();
                 }
+                if (single_pen && !s.packed && (u32)c.value > 255) {
+                    // Whole aligned words that look like the value copied into four bytes.
+                    const u32 spread = (u32)c.value * 0x01010101u;
+                    const u32 low = ((u32)c.value & 0xff) * 0x01010101u;
+                    for (size_t i = 0; i < src_bytes; i++) {
+                        const uintptr_t at = (uintptr_t)(src + i);
+                        const u32 word = (at / 4) % 3 == 0 ? spread : (at / 4) % 3 == 1 ? low : 0;
+                        if (word)
+                            src[i] = (u8)(word >> (8 * (at & 3)));
+                    }
+                }
                 c.src = src;
 
                 std::vector<u32> pens(256);
@@ -508,21 +519,25 @@ TEST(BlitFamily, HasEveryMemberOnce)
     EXPECT_EQ(count[32], 25);
 }
 
-// A transparent value outside 0-255 matches no pen, and four aligned pens of 255 (the value's
-// low byte in every byte of the word) are drawn like any other pens.
+// A transparent value outside 0-255 matches no pen: an aligned word whose bytes all hold the
+// value's low byte, or that equals the value copied into four bytes by multiplication, is drawn
+// like any other four pens.
 TEST(BlitFamily, OutOfRangeTransparentValueMatchesNoPen)
 {
     alpha_tables_init();
-    alignas(4) const u8 src[8] = {255, 255, 255, 255, 255, 255, 255, 255};
     u32 pens[256];
     for (u32 i = 0; i < 256; i++) pens[i] = 0x100 + i;
-    for (s32 value : {-1, 0x1ff, -257}) {
+    for (s32 value : {-1, 0x1ff, -257, 256}) {
+        alignas(4) u8 src[8];
+        const u32 spread = (u32)value * 0x01010101u;
+        std::memset(src, value & 0xff, 4);
+        std::memcpy(src + 4, &spread, 4);
         u8 d8[8] = {};
         gfx_blit8_plain_pen(src, 8, 1, 8, 0, 0, 0, 0, d8, 8, 1, 8, pens, value);
-        for (u8 v : d8) EXPECT_EQ(v, 0xff) << value;
+        for (int i = 0; i < 8; i++) EXPECT_EQ(d8[i], (u8)(0x100 + src[i])) << value;
         u16 d16[8] = {};
         gfx_blit16_plain_pen_raw(src, 8, 1, 8, 0, 0, 0, 0, d16, 8, 1, 8, 0x100, value);
-        for (u16 v : d16) EXPECT_EQ(v, 0x1ff) << value;
+        for (int i = 0; i < 8; i++) EXPECT_EQ(d16[i], 0x100 + src[i]) << value;
         u32 d32[8] = {};
         u8 pri[8] = {};
         gfx_blit32_swap_pri_alpha(src, 1, 8, 1, 0, 0, 0, 0, d32, 1, 8, 1, pens, pri, 0, value);

@@ -79,8 +79,11 @@ void reference_draw(PixelBitmap *bm, const GfxSet &g, const DrawCall &c, PixelBi
             if (c.use_clip && (x < c.clip.min_x || x > c.clip.max_x || y < c.clip.min_y ||
                                y > c.clip.max_y))
                 continue;
+            // An exchanged-axes set covers one destination column per stored row.
+            const bool swap = g.flags & GFXSET_SWAPXY;
             const int u = x - c.sx, v = y - c.sy;
-            if (u < 0 || u >= g.width || v < 0 || v >= g.height)
+            if (u < 0 || u >= (swap ? g.height : g.width) || v < 0 ||
+                v >= (swap ? g.width : g.height))
                 continue;
             u32 n;
             if (g.flags & GFXSET_SWAPXY)
@@ -182,7 +185,7 @@ TEST(DrawGfx, EveryModeFlipClipAndLayoutMatchesTheElementRules)
         const u32 layout = (trial / 24) % 4;   // straight, packed, swapped, swapped packed
         const bool swap = layout >= 2;
         const int w = rng.range(1, 20);
-        const int h = swap ? w : rng.range(1, 20);
+        const int h = (swap && (trial & 4)) ? w : rng.range(1, 20);   // square and not
         const u32 flags = (swap ? GFXSET_SWAPXY : 0) | ((layout & 1) ? GFXSET_PACKED : 0);
         TestSet ts(w, h, 3, flags, rng, (mode == 4 || mode == 5) ? 64 : 16);
         ts.set.colortable = tables.pen_colortable.data() + 8;

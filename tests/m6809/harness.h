@@ -4,7 +4,7 @@
 //
 //   m6809test::Harness h;                 // 64 KB RAM at 0x0000-0xFFFF, 1 MHz, CPU 0 active
 //   h.load(0x1000, {0x86, 0x12, 0x20, 0xFE});   // LDA #$12 ; BRA *
-//   h.load_hex("progname");               // ZOVI_A09_DIR/progname.hex (from zovi_assemble)
+//   h.load_hex("progname");               // ZOVI_A09_DIR/progname.hex (m6809_assemble)
 //   h.set_word(0xFFFE, 0x1000);           // reset vector
 //   h.reset();                            // core reset through the CPU interface
 //   h.set(M6809_S, 0x8000);               // registers by the core's numbers (m6809.h)
@@ -28,6 +28,8 @@
 // (interrupt generator and rate, as in CpuConfig) for programs run under the real scheduler:
 //   h.machine_reset();                    // one machine reset pass of the run loop
 //   h.run_scheduled([&] { return done; }, max_passes);   // run-loop passes until done()
+// A test program using the harness lists ${M6809_TEST_SUPPORT} (cmake/parts/50_m6809.cmake: the
+// machine-core sources and fakes it runs on) in its SOURCES and links zovi_m6809 and ZLIB.
 // The machine is global: constructing a Harness rebuilds it, and an older Harness still in scope
 // must not be used afterwards (its destructor then only frees its RAM). Each Harness starts with
 // a zeroed 6809 context, so no line state or register leaks from one test into the next.
@@ -137,10 +139,13 @@ struct Harness {
 
     int memory_ok = 0;                               // memory_init's result
 
-    // Makes CPU 0 current (active_cpu, memory tables), as the run loop does before a slice.
+    // Makes CPU 0 current as the run loop does before a slice: active_cpu, its memory tables, and
+    // the fetch bases moved to where its PC is.
     void select() {
         active_cpu = 0;
         memory_select_cpu(0);
+        if (cpu_run_state[0].core && cpu_run_state[0].core->change_opcode_base)
+            cpu_run_state[0].core->change_opcode_base(active_cpu_pc_byte_address());
     }
 
     const CpuCoreInterface &core() const { return *cpu_run_state[0].core; }

@@ -17,13 +17,7 @@ constexpr u32 ORG = 0x1000;
 
 // A harness reset to ORG with S, U and CC set and the program loaded.
 struct Prog : Harness {
-    explicit Prog(std::initializer_list<u8> code, u8 cc = 0x50) {
-        load(ORG, code);
-        reset_at(ORG);
-        set(M6809_S, 0x8000);
-        set(M6809_U, 0x7000);
-        set(M6809_CC, cc);
-    }
+    explicit Prog(std::initializer_list<u8> code, u8 cc = 0x50) { start(ORG, code, cc); }
 };
 
 bool logged(const std::string &text) {
@@ -642,4 +636,28 @@ TEST(M6809Alu, ClearOnlyWritesAndTestOnlyReads) {
     h.step();
     EXPECT_EQ(clr_reads, 1);
     EXPECT_EQ(clr_writes, 1);
+}
+
+TEST(M6809Run, FetchFollowsThePcIntoABankAndBack) {
+    Harness::Options options;
+    options.read_rows.push_back({0x8000, 0x8FFF, MR_BANK(1)});
+    options.write_rows.push_back({0x8000, 0x8FFF, MW_BANK(1), nullptr, nullptr});
+    Harness h(options);
+    ASSERT_TRUE(h.memory_ok);
+    static u8 bank[0x1000];
+    std::memset(bank, 0x12, sizeof bank);
+    const u8 code[] = {0x86, 0x77, 0x8E, 0x80, 0x10, 0xE6, 0x84, 0x7E, 0x10, 0x03};
+    std::memcpy(bank, code, sizeof code);   // LDA #$77 ; LDX #$8010 ; LDB ,X ; JMP $1003
+    bank[0x10] = 0x5B;
+    memory_set_bank(1, bank);
+    std::memset(h.ram() + 0x8000, 0x4F, 0x20);   // CLRA in the region bytes the bank hides
+    h.start(ORG, {0x7E, 0x80, 0x00, 0x86, 0x42});  // JMP $8000 ; (back here) LDA #$42
+    // One run each way, so the core itself moves the fetch bases on the jumps.
+    EXPECT_EQ(h.run(4 + 2 + 3 + 4), 13);    // JMP ; LDA ; LDX ; LDB in the bank
+    EXPECT_EQ(h.pc(), 0x8007u);
+    EXPECT_EQ(h.reg(M6809_A), 0x77u);
+    EXPECT_EQ(h.reg(M6809_B), 0x5Bu);       // data through the bank as well
+    EXPECT_EQ(h.run(4 + 2), 6);             // JMP $1003 ; LDA #$42 fetched from the RAM again
+    EXPECT_EQ(h.reg(M6809_A), 0x42u);
+    EXPECT_EQ(h.pc(), ORG + 5);
 }
