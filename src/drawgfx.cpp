@@ -53,8 +53,8 @@ bool element_prepare(PixelBitmap *bitmap, const GfxSet *gfx, u32 code, u32 color
     // covers `height` columns and `width` rows (the same as width x height for square sets);
     // this keeps every source read of a non-square set inside its element.
     const bool swap = (gfx->flags & GFXSET_SWAPXY) != 0;
-    const int extent_x = gfx->width;
-    const int extent_y = gfx->height;
+    const int extent_x = swap ? gfx->height : gfx->width;
+    const int extent_y = swap ? gfx->width : gfx->height;
 
     // x first, then y (64-bit, so positions near the int limits cannot wrap).
     s64 x0 = sx, x1 = (s64)sx + extent_x - 1;

@@ -8,7 +8,9 @@
 // the member's kernel, taken from the member's name.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <random>
 #include <set>

@@ -125,7 +125,7 @@ std::vector<Case> single_cases() {
         {"CMPS d16,PCR", {0x11, 0xAC, 0x8D, 0x10, 0x00}, "@2005=24,00", "CC=04", "r2005=24 r2006=00", 7, 5},
         {"INC [d8,PCR]", {0x6C, 0x9C, 0x40}, "@1043=30,00 @3000=FF", "CC=04", "r1043=30 r1044=00 r3000=FF w3000=00",
          6, 4},
-        {"CLR A,Y", {0x6F, 0xA6}, "A=FE CC=0B", "CC=04", "w2200=00", 6, 1},
+        {"CLR A,Y", {0x6F, 0xA6}, "A=FE CC=0B", "CC=04", "w21FE=00", 6, 1},
         {"LDU 5-bit", {0xEE, 0x0F}, "@204F=80,01", "U=8001 CC=08", "r204F=80 r2050=01", 5, 1},
     };
 }
@@ -315,7 +315,9 @@ std::vector<Case> branch_table() {
     for (const BranchCase &b : branch_cases) {
         std::snprintf(text, sizeof text, "CC=%02X", b.cc);
         Case s;
-        s.name = "branch " + std::to_string(b.op) + (b.taken ? " taken" : " not taken");
+        std::snprintf(text, sizeof text, "branch %02X cc %02X", b.op, b.cc);
+        s.name = text;
+        std::snprintf(text, sizeof text, "CC=%02X", b.cc);
         s.bytes = {b.op, 0x10};
         s.in = text;
         s.out = b.taken ? "PC=1012" : "";
@@ -364,11 +366,11 @@ bool run_case(WatchedBus &h, const Case &c) {
     want.pc = CODE_ORG + (u32)c.bytes.size();
     if (!apply_items(c.out, want, nullptr)) return false;
     h.start(start);
-    int cycles = h.run(1);
+    int cycles = h.run(0);   // a zero budget still runs one instruction and reports its cycles
     Regs got = h.snapshot();
     std::vector<Access> want_acc = parse_accesses(c.acc);
-    bool ok = true;
-    EXPECT_EQ(to_string(got), to_string(want)) << (ok = false, "registers");
+    bool ok = got == want;
+    EXPECT_EQ(to_string(got), to_string(want)) << "registers";
     if (!(WatchedBus::accesses == want_acc)) {
         ok = false;
         ADD_FAILURE() << "accesses\n  expected: " << to_string(want_acc) << "\n       got: "
@@ -413,7 +415,6 @@ TEST(M6809OpcodeTable, CoversEveryLegalOpcode) {
 TEST(M6809OpcodeTable, IllegalOpcodesOfEveryPage) {
     WatchedBus h;
     const std::set<int> p2 = page2_legal();
-    struct Illegal { std::vector<u8> bytes; };
     std::vector<std::vector<u8>> cases;
     for (int op : main_illegal) cases.push_back({(u8)op, 0x86, 0x55});
     for (int op = 0; op < 256; op++) {
@@ -429,7 +430,7 @@ TEST(M6809OpcodeTable, IllegalOpcodesOfEveryPage) {
         start.cc = 0x2B;
         h.start(start);
         fakes::log_lines.clear();
-        int cycles = h.run(1);
+        int cycles = h.run(0);
         bool prefixed = bytes[0] == 0x10 || bytes[0] == 0x11;
         Regs want = start;
         want.pc = CODE_ORG + (prefixed ? 2 : 1);
