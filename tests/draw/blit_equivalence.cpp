@@ -242,7 +242,7 @@ const Member members[] = {
 };
 
 // What a member's name says it does.
-struct Spec {
+struct MemberTraits {
     int depth = 0;          // 8, 16 or 32
     bool swap = false;      // exchanged-axes walk
     bool pri = false;       // priority rule
@@ -251,9 +251,9 @@ struct Spec {
     bool packed = false;    // two pens per byte
 };
 
-Spec parse(const std::string &name)
+MemberTraits parse(const std::string &name)
 {
-    Spec s;
+    MemberTraits s;
     std::string rest = name.substr(std::strlen("gfx_blit"));
     const size_t bar = rest.find('_');
     s.depth = std::stoi(rest.substr(0, bar));
@@ -283,7 +283,7 @@ Spec parse(const std::string &name)
 // The per-pixel model. Returns the pixel's new value and priority; d and p unchanged when the
 // pixel is transparent.
 struct Model {
-    Spec s;
+    MemberTraits s;
     const Call *c;
     int src_level, dst_level;   // the alpha rows in use
 
@@ -361,7 +361,7 @@ std::vector<u16> &shadows()
 }
 
 template <typename P>
-void check_member(const Member &m, const Spec &s, std::mt19937 &rng)
+void check_member(const Member &m, const MemberTraits &s, std::mt19937 &rng)
 {
     auto pick = [&](int lo, int hi) { return (int)std::uniform_int_distribution<int>(lo, hi)(rng); };
     auto one_of = [&](std::initializer_list<s64> v) { return (s32)*(v.begin() + pick(0, (int)v.size() - 1)); };
@@ -484,7 +484,7 @@ TEST_P(BlitEquivalence, MatchesPerPixelModel)
     static const bool tables = (alpha_tables_init(), true);
     (void)tables;
     const Member &m = members[GetParam()];
-    const Spec s = parse(m.name);
+    const MemberTraits s = parse(m.name);
     std::mt19937 rng((u32)std::hash<std::string>{}(m.name));
     switch (s.depth) {
     case 8: check_member<u8>(m, s, rng); break;
@@ -505,7 +505,7 @@ TEST(BlitFamily, HasEveryMemberOnce)
     int count[33] = {};
     std::set<std::string> names;
     for (const Member &m : members) {
-        const Spec s = parse(m.name);
+        const MemberTraits s = parse(m.name);
         count[s.depth]++;
         EXPECT_TRUE(names.insert(m.name).second) << m.name;
         // Packed forms exist only for the kernels whose runs read nibbles.

@@ -144,8 +144,12 @@ struct WatchedBus : Harness {
     ~WatchedBus() { memory = nullptr; }
 
     // Reset at CODE_ORG (int_state 0, NMI disarmed), then loads regs (pc, int_state excepted).
+    // The two vector bytes keep the case's contents.
     void start(const Regs &r) {
+        u8 vector[2] = {ram()[0xFFFE], ram()[0xFFFF]};
         reset_at(CODE_ORG);
+        ram()[0xFFFE] = vector[0];
+        ram()[0xFFFF] = vector[1];
         put(r);
         accesses.clear();
     }
