@@ -126,8 +126,25 @@ std::vector<Case> single_cases() {
         {"INC [d8,PCR]", {0x6C, 0x9C, 0x40}, "@1043=30,00 @3000=FF", "CC=04", "r1043=30 r1044=00 r3000=FF w3000=00",
          6, 4},
         {"CLR A,Y", {0x6F, 0xA6}, "A=FE CC=0B", "CC=04", "w21FE=00", 6, 1},
+        {"LDD at FFFF wraps", {0xFC, 0xFF, 0xFF}, "@FFFF=92 @0000=34", "D=9234 CC=08", "rFFFF=92 r0000=34", 6},
+        {"STD at FFFF wraps", {0xFD, 0xFF, 0xFF}, "", "", "wFFFF=12 w0000=34", 6},
         {"LDU 5-bit", {0xEE, 0x0F}, "@204F=80,01", "U=8001 CC=08", "r204F=80 r2050=01", 5, 1},
     };
+}
+
+// The ,X form of a case (postbyte 84, last byte) as [3000] with the word 2040 stored at 3000:
+// the same operation on the same address, two more instruction bytes, the pointer read first
+// and 8 extra cycles.
+Case indirect_variant(const Case &c) {
+    Case v = c;
+    v.name += " [3000]";
+    v.bytes.back() = 0x9F;
+    v.bytes.push_back(0x30);
+    v.bytes.push_back(0x00);
+    v.in += " @3000=20,40";
+    v.acc = "r3000=20 r3001=40 " + c.acc;
+    v.extra = 8;
+    return v;
 }
 
 // ---- 0x8_ to 0xF_ rows: one operation, four addressing modes -----------------------------------
@@ -222,6 +239,7 @@ std::vector<Case> reg_mem_cases() {
             c.cycles = op.cycles[mode];
             c.extra = 0;   // ,X with no offset
             out.push_back(c);
+            if (mode == 2) out.push_back(indirect_variant(c));
         }
     }
     return out;
@@ -287,6 +305,7 @@ std::vector<Case> unary_cases() {
             c.acc = text;
             c.cycles = cycles[mode];
             out.push_back(c);
+            if (mode == 1) out.push_back(indirect_variant(c));
         }
     }
     return out;
@@ -341,7 +360,8 @@ std::vector<Case> all_cases() {
     return all;
 }
 
-// The legal opcodes of each page, as the instruction set defines them.
+// The opcode pages as the instruction set defines them: the main page's illegal opcodes and the
+// legal second bytes after the 0x10 and 0x11 prefixes.
 const std::set<int> main_illegal = {0x01, 0x02, 0x05, 0x0B, 0x14, 0x15, 0x18, 0x1B, 0x38, 0x3E,
                                     0x41, 0x42, 0x45, 0x4B, 0x4E, 0x51, 0x52, 0x55, 0x5B, 0x5E,
                                     0x61, 0x62, 0x65, 0x6B, 0x71, 0x72, 0x75, 0x7B};
@@ -392,6 +412,7 @@ TEST(M6809OpcodeTable, EveryCaseMatches) {
     for (const Case &c : all_cases())
         if (!run_case(h, c)) failed++;
     EXPECT_EQ(failed, 0);
+    EXPECT_GE(all_cases().size(), 390u);   // the table is not silently shortened
 }
 
 TEST(M6809OpcodeTable, CoversEveryLegalOpcode) {
@@ -441,5 +462,42 @@ TEST(M6809OpcodeTable, IllegalOpcodesOfEveryPage) {
         EXPECT_EQ(fakes::log_lines, std::vector<std::string>{message});
         if (prefixed) EXPECT_GE(cycles, 1);
         else EXPECT_EQ(cycles, 2);
+    }
+}
+
+// Interrupts are looked at only by ANDCC, ORCC, CWAI, SYNC, RTI and a pull of CC (and by the
+// register interface and line changes): an IRQ asserted while masked is taken by the instruction
+// that unmasks it only when that instruction is one of these. IRQ vector 3000; the entry costs 19
+// (7 inside CWAI, which has stacked already) and is reported by the run that took it.
+TEST(M6809OpcodeTable, InterruptCheckPoints) {
+    struct Point { const char *name; std::vector<u8> bytes; const char *in, *out; int cycles; bool taken; };
+    const Point points[] = {
+        {"ANDCC #EF", {0x1C, 0xEF}, "", "PC=3000 S=23F4 CC=90", 3 + 19, true},
+        {"PULS CC", {0x35, 0x01}, "@2400=00", "PC=3000 S=23F5 CC=90", 6 + 19, true},
+        {"PULU CC", {0x37, 0x01}, "@2300=00", "PC=3000 S=23F4 U=2301 CC=90", 6 + 19, true},
+        {"RTI", {0x3B}, "@2400=00,20,00", "PC=3000 S=23F7 CC=90", 6 + 19, true},
+        {"CWAI #EF", {0x3C, 0xEF}, "", "PC=3000 S=23F4 CC=90", 20 + 7, true},
+        {"TFR A,CC", {0x1F, 0x8A}, "A=00", "CC=00", 6, false},
+        {"EXG A,CC", {0x1E, 0x8A}, "A=00", "A=10 CC=00", 8, false},
+        {"SYNC, IRQ masked", {0x13}, "", "", 4, false},
+        {"ORCC #00", {0x1A, 0x00}, "", "", 3, false},
+    };
+    for (const Point &p : points) {
+        SCOPED_TRACE(p.name);
+        WatchedBus h;
+        Regs start = WatchedBus::start_regs();
+        start.cc = 0x10;
+        ASSERT_TRUE(apply_items(p.in, start, h.ram()));
+        h.set_word(0xFFF8, 0x3000);
+        h.load(CODE_ORG, p.bytes);
+        Regs want = start;
+        want.pc = CODE_ORG + (u32)p.bytes.size();
+        ASSERT_TRUE(apply_items(p.out, want, nullptr));
+        h.start(start);
+        h.irq(M6809_IRQ_LINE, 1);   // masked by I: pending
+        ASSERT_EQ(h.reg(M6809_PC), CODE_ORG);
+        EXPECT_EQ(h.run(0), p.cycles);
+        EXPECT_EQ(to_string(h.snapshot()), to_string(want));
+        EXPECT_EQ(Harness::acks, p.taken ? std::vector<int>{0} : std::vector<int>{});
     }
 }
