@@ -73,7 +73,8 @@ extern int zip_quiet;
 // 0 with a malloc'd buffer (the caller frees it) holding the uncompressed member and its
 // length; -1 otherwise. The member is matched by its name after the last "/" ignoring case,
 // or by its directory CRC written "%08x". A member whose inflated bytes do not have the
-// directory's CRC-32 is refused.
+// directory's CRC-32 is still handed over (with a log line); its caller checks the CRC of the
+// bytes themselves.
 int load_zipped_file(const char *zip_path, const char *member, u8 **buffer, u32 *length);
 
 // 0 with the member's uncompressed length and directory CRC-32, -1 when not found. A nonzero

@@ -2,29 +2,7 @@
 # linked together, with recording fakes only for the subsystems that are not built yet (video,
 # input, sound, UI, OS display). The test game's driver list is in the test sources.
 if(ZOVI_TESTS)
-  # integ_assemble(OUTVAR files.a09...): ZOVI_A09_DIR/<name>.hex (Intel hex) and <name>.lst.
-  # asm80 resolves -o against the folder of the source, so the output is named relative to it.
-  function(integ_assemble outvar)
-    if(NOT ASM80)
-      message(FATAL_ERROR "asm80 not found: run scripts/setup.sh")
-    endif()
-    set(outs)
-    foreach(src IN LISTS ARGN)
-      get_filename_component(name ${src} NAME_WE)
-      set(out ${ZOVI_A09_DIR}/${name}.hex)
-      add_custom_command(OUTPUT ${out}
-        COMMAND ${CMAKE_COMMAND} -E make_directory ${ZOVI_A09_DIR}
-        COMMAND ${CMAKE_COMMAND} -E copy ${src} ${ZOVI_A09_DIR}/${name}.a09
-        COMMAND ${ASM80} -m M6809 -t hex -o ${name}.hex ${ZOVI_A09_DIR}/${name}.a09
-        DEPENDS ${src}
-        WORKING_DIRECTORY ${ZOVI_A09_DIR}
-        COMMENT "asm80 ${name}.a09")
-      list(APPEND outs ${out})
-    endforeach()
-    set(${outvar} ${outs} PARENT_SCOPE)
-  endfunction()
-
-  integ_assemble(INTEG_HEX ${CMAKE_SOURCE_DIR}/tests/integration/integ_game.a09)
+  zovi_assemble(INTEG_HEX ${CMAKE_SOURCE_DIR}/tests/integration/integ_game.a09)
   add_custom_target(integ_programs DEPENDS ${INTEG_HEX})
 
   zovi_test(integration_tests
