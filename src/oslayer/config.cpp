@@ -246,11 +246,20 @@ int bpp_option_hook(RcOption *option, const char *text, int priority) {
     }
 }
 
+// "%dx%d" at the start of the text with both sizes above zero; *used is the length scanned.
+static bool scan_width_height(const char *text, int *width, int *height, int *used) {
+    int w = 0, h = 0, n = 0;
+    if (sscanf(text, "%dx%d%n", &w, &h, &n) != 2 || w <= 0 || h <= 0) return false;
+    *width = w;
+    *height = h;
+    *used = n;
+    return true;
+}
+
 // "%dx%d" (nothing after it) with both sizes above zero.
 static bool scan_size(const char *text, int *width, int *height) {
-    int w = 0, h = 0, used = 0;
-    if (sscanf(text, "%dx%d%n", &w, &h, &used) != 2 || text[used] != '\0') return false;
-    if (w <= 0 || h <= 0) return false;
+    int w, h, used;
+    if (!scan_width_height(text, &w, &h, &used) || text[used] != '\0') return false;
     *width = w;
     *height = h;
     return true;
@@ -296,16 +305,17 @@ int resolution_option_hook(RcOption *option, const char *text, int priority) {
     } else if (text == nullptr) {
         ok = false;
     } else {
+        // width x height, then optionally x depth; two numbers keep the depth.
         int w = 0, h = 0, d = resolution_depth, used = 0;
-        int n = sscanf(text, "%dx%d%n", &w, &h, &used);
-        if (n == 2 && text[used] == 'x') {
-            int used2 = 0;
-            if (sscanf(text + used, "x%d%n", &d, &used2) == 1)
-                used += used2;
+        ok = scan_width_height(text, &w, &h, &used);
+        if (ok && text[used] == 'x') {
+            int more = 0;
+            if (sscanf(text + used, "x%d%n", &d, &more) == 1)
+                used += more;
             else
                 ok = false;
         }
-        if (n != 2 || text[used] != '\0' || w <= 0 || h <= 0) ok = false;
+        if (ok && text[used] != '\0') ok = false;
         if (ok && d != 0 && d != 8 && d != 16 && d != 24 && d != 32) ok = false;
         if (ok) {
             resolution_width = w;

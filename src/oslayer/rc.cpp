@@ -209,31 +209,26 @@ RcOption *rc_find_in_table(RcOption *table, const char *name) {
     return nullptr;
 }
 
-int rc_table_option_takes_value(RcOption *table, const char *name) {
+// The named row, or null after "error: unknown option".
+static RcOption *find_or_report(RcOption *table, const char *name) {
     RcOption *o = rc_find_in_table(table, name);
-    if (o == nullptr) {
-        fprintf(stderr, "error: unknown option %s\n", name);
-        return -1;
-    }
-    return rc_record_takes_value(o);
+    if (o == nullptr) fprintf(stderr, "error: unknown option %s\n", name);
+    return o;
+}
+
+int rc_table_option_takes_value(RcOption *table, const char *name) {
+    RcOption *o = find_or_report(table, name);
+    return o != nullptr ? rc_record_takes_value(o) : -1;
 }
 
 int rc_table_option_priority(RcOption *table, const char *name) {
-    RcOption *o = rc_find_in_table(table, name);
-    if (o == nullptr) {
-        fprintf(stderr, "error: unknown option %s\n", name);
-        return -1;
-    }
-    return o->priority;
+    RcOption *o = find_or_report(table, name);
+    return o != nullptr ? rc_record_priority(o) : -1;
 }
 
 int rc_assign_by_name_in_table(RcOption *table, const char *name, const char *text, int priority) {
-    RcOption *o = rc_find_in_table(table, name);
-    if (o == nullptr) {
-        fprintf(stderr, "error: unknown option %s\n", name);
-        return -1;
-    }
-    return rc_assign_value(o, text, priority);
+    RcOption *o = find_or_report(table, name);
+    return o != nullptr ? rc_assign_value(o, text, priority) : -1;
 }
 
 int rc_write_ini_table(RcOption *table, FILE *f, const char *title) {
@@ -426,6 +421,13 @@ int rc_parse_ini_stream(rc_struct *rc, FILE *f, const char *name, int priority, 
     int line_number = 0;
     while (fgets(line, sizeof line, f) != nullptr) {
         line_number++;
+        // A line that just fills the buffer leaves its newline unread; it belongs to this
+        // line, not to an empty one after it.
+        size_t length = strlen(line);
+        if (length == sizeof line - 1 && line[length - 1] != '\n') {
+            int next = fgetc(f);
+            if (next != '\n' && next != EOF) ungetc(next, f);
+        }
         const char *separators = " \t\r\n";
         char *save = nullptr;
         char *first = strtok_r(line, separators, &save);
@@ -477,23 +479,23 @@ int rc_write_ini_stream(rc_struct *rc, FILE *f, const char *title) {
     return rc_write_ini_table(list_of(rc), f, title);
 }
 
+// Writes every option to the file opened with the mode, titled with the title; 0, or -1 when
+// the file cannot be opened or written completely.
+static int write_ini_file(rc_struct *rc, const char *path, const char *mode, const char *title) {
+    FILE *f = fopen(path, mode);
+    if (f == nullptr) return -1;
+    int result = rc_write_ini_stream(rc, f, title);
+    if (ferror(f)) result = -1;
+    if (fclose(f) != 0) result = -1;
+    return result;
+}
+
 int rc_save_file(rc_struct *rc, const char *name, int append) {
-    if (append) {
-        FILE *f = fopen(name, "a");
-        if (f == nullptr) return -1;
-        int result = rc_write_ini_stream(rc, f, name);
-        if (ferror(f)) result = -1;
-        if (fclose(f) != 0) result = -1;
-        return result;
-    }
+    if (append) return write_ini_file(rc, name, "a", name);
     // A new file is written beside the old one and replaces it only when complete, so a
     // failed write never leaves a half-written option file in place of a good one.
     std::string temp = std::string(name) + ".tmp";
-    FILE *f = fopen(temp.c_str(), "w");
-    if (f == nullptr) return -1;
-    int result = rc_write_ini_stream(rc, f, name);
-    if (ferror(f)) result = -1;
-    if (fclose(f) != 0) result = -1;
+    int result = write_ini_file(rc, temp.c_str(), "w", name);
     if (result == 0 && rename(temp.c_str(), name) != 0) result = -1;
     if (result != 0) remove(temp.c_str());
     return result;
@@ -509,7 +511,11 @@ int rc_write_man_page(rc_struct *rc, FILE *f) { return rc_write_man_table(list_o
 void print_two_columns(FILE *f, const char *left, const char *right) {
     int width = 80;
     const char *columns = getenv("COLUMNS");
-    if (columns != nullptr) width = atoi(columns);
+    if (columns != nullptr) {
+        // Read as an integer (no number counts as 0); an absurd width is held to 1M columns.
+        long value = strtol(columns, nullptr, 10);
+        width = value > (1L << 20) ? (1 << 20) : (int)(value < 0 ? 0 : value);
+    }
     if (width <= 5) width = 6;
     int widths[2];
     widths[0] = (int)((width - 1) * 0.4);

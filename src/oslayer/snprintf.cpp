@@ -76,8 +76,8 @@ char sign_for(bool negative, int flags) {
 
 void emit_string(Output &out, const char *text, int flags, int width, int precision) {
     if (text == nullptr) text = "<NULL>";
-    size_t length = strlen(text);
-    if (precision >= 0 && (size_t)precision < length) length = (size_t)precision;
+    // With a precision the text need not be terminated within it: look no further.
+    size_t length = precision >= 0 ? strnlen(text, (size_t)precision) : strlen(text);
     long spaces = (long)width - (long)length;
     if (!(flags & FLAG_MINUS)) emit_repeat(out, ' ', spaces);
     for (size_t i = 0; i < length && out.count < out.size; i++) emit_char(out, text[i]);

@@ -210,6 +210,16 @@ TEST_F(Cli, CrashReportNamesTheSymbolOnce) {
     r = run(ZOVI_CRASH_CHILD_EXE, {"trap"}, dir);
     EXPECT_NE(r.err.find(": ILLEGAL INSTRUCTION\n"), std::string::npos) << r.err;
 
+    r = run(ZOVI_CRASH_CHILD_EXE, {"breakpoint"}, dir);
+    EXPECT_EQ(r.status, 128 + SIGTRAP);
+    EXPECT_NE(r.err.find(": BREAKPOINT\n"), std::string::npos) << r.err;
+
+    // A second fault while the first is reported gives no second report.
+    r = run(ZOVI_CRASH_CHILD_EXE, {"twice"}, dir);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, rule + "Exception at EIP=00000000: ACCESS VIOLATION\n"
+                            "While attempting to read memory at 00000020\n");
+
     // Without its map the report names no symbol.
     r = run(ZOVI_CRASH_CHILD_EXE, {"write", "0", dir + "/missing.map"}, dir);
     EXPECT_NE(r.err.find(": ACCESS VIOLATION\n"), std::string::npos) << r.err;

@@ -1,5 +1,11 @@
-// Installs the crash report and then faults as asked: "write" stores through the address given
-// as the second argument, "twice" faults again inside a second signal after the first report.
+// Installs the crash report and then faults as asked: "write" stores through (and "read" loads
+// from) the address given as the second argument, "divide" divides by zero, "trap" runs an
+// illegal instruction, "breakpoint" a breakpoint; "twice" hands the reporter two faults, as a
+// fault raised while the first report is written would, and then exits normally. A third
+// argument names the map file in place of the program's own.
+#include <signal.h>
+#include <ucontext.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -31,6 +37,23 @@ int main(int argc, char *argv[]) {
         printf("%d\n", crash_child_divide(1, 0));
     } else if (strcmp(argv[1], "trap") == 0) {
         __builtin_trap();
+    } else if (strcmp(argv[1], "breakpoint") == 0) {
+#if defined(__x86_64__) || defined(__i386__)
+        __asm__ volatile("int3");
+#else
+        raise(SIGTRAP);
+#endif
+    } else if (strcmp(argv[1], "twice") == 0) {
+        siginfo_t info;
+        memset(&info, 0, sizeof info);
+        info.si_signo = SIGSEGV;
+        info.si_code = SEGV_MAPERR;
+        info.si_addr = (void *)(uintptr_t)0x20;
+        ucontext_t context;
+        memset(&context, 0, sizeof context);
+        report_unhandled_exception(SIGSEGV, &info, &context);
+        info.si_addr = (void *)(uintptr_t)0x40;
+        report_unhandled_exception(SIGSEGV, &info, &context);
     }
     return 0;
 }

@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -165,6 +166,7 @@ TEST_F(RcFixture, CommandLineWords) {
 
 TEST_F(RcFixture, IniFiles) {
     std::string long_line = "rompath " + std::string(600, 'a') + "\n";
+    std::string full_line = "rompath " + std::string(511 - 8, 'b') + "\n";
     std::string text =
         "# a comment\n"
         "\n"
@@ -177,7 +179,9 @@ TEST_F(RcFixture, IniFiles) {
         "doit\n"                             // 9
         "noautoframeskip 1\n" +              // 10: no "no" form in files
         long_line +                          // 11 and 12: read in pieces
-        "anyint 0x20\n";                     // 13
+        "anyint 0x20\n" +                    // 13
+        full_line +                          // 14: just fits, newline and all
+        "bogus 2\n";                         // 15
     testing::internal::CaptureStderr();
     EXPECT_EQ(parse_ini(text), 0);
     std::string err = testing::internal::GetCapturedStderr();
@@ -187,8 +191,9 @@ TEST_F(RcFixture, IniFiles) {
               "error: autoframeskip requires an argument, on line 7 of file: test.ini\n   ignoring line\n"
               "error invalid value for frameskip: 99\n   ignoring line\n"
               "error: unknown option noautoframeskip, on line 10 of file: test.ini\n   ignoring line\n"
-              "error: unknown option " + std::string(97, 'a') + ", on line 12 of file: test.ini\n   ignoring line\n");
-    EXPECT_EQ(strlen(opt_path), 511 - 8u);  // the first piece of the long line
+              "error: unknown option " + std::string(97, 'a') + ", on line 12 of file: test.ini\n   ignoring line\n"
+              "error: unknown option bogus, on line 15 of file: test.ini\n   ignoring line\n");
+    EXPECT_EQ(std::string(opt_path), std::string(511 - 8, 'b'));
     EXPECT_EQ(opt_set, 7);
     EXPECT_EQ(opt_any, 32);
 
@@ -301,8 +306,9 @@ TEST_F(RcFixture, RemovalFilesAndSaving) {
     EXPECT_EQ(rc_load_file(rc, ini.c_str(), 1, 0), 0);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "info: trying to parse: " + ini + "\n");
     EXPECT_EQ(opt_any, 5);
-    std::string cmd = "rm -rf " + dir;
-    EXPECT_EQ(system(cmd.c_str()), 0);
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+    EXPECT_FALSE(ec);
 }
 
 TEST(TwoColumns, Layout) {

@@ -18,6 +18,8 @@ std::string fmt(const char *format, ...) {
     return buffer;
 }
 
+const char unterminated[3] = {'a', 'b', 'c'};
+
 TEST(BoundedFormat, Conversions) {
     struct Case {
         std::string got, want;
@@ -39,6 +41,7 @@ TEST(BoundedFormat, Conversions) {
         {fmt("%.12f", 0.5), "0.500000000"},
         {fmt("%-6s|", "ab"), "ab    |"},
         {fmt("%6.2s|", "abcdef"), "    ab|"},
+        {fmt("%.3s|", unterminated), "abc|"},  // read no further than the precision
         {fmt("%s", (const char *)nullptr), "<NULL>"},
         {fmt("%5c|%-3c|", 'x', 'y'), "x|y|"},
         {fmt("%e[%d]", 1.5, 9), "[9]"},

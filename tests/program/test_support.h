@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -31,9 +32,8 @@ inline std::string read_text(const std::string &path) {
 
 inline void remove_folder(const std::string &dir) {
     if (dir.size() > 5) {
-        std::string command = "rm -rf '" + dir + "'";
-        if (system(command.c_str()) != 0) {
-        }
+        std::error_code ec;
+        std::filesystem::remove_all(dir, ec);
     }
 }
 

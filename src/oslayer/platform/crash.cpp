@@ -133,23 +133,26 @@ bool parse_map_line(const char *line, size_t length, u64 *address, const char **
     return true;
 }
 
-void report(int signo, siginfo_t *info, void *context) {
-    if (reported) return;
+}  // namespace
+
+int report_unhandled_exception(int signo, const siginfo_t *info, const void *context) {
+    if (reported) return 1;
     reported = 1;
 
     uintptr_t pc = 0;
     int is_write = 0;
+    const ucontext_t *uc = (const ucontext_t *)context;
 #if defined(__x86_64__)
-    const ucontext_t *uc = (const ucontext_t *)context;
-    pc = (uintptr_t)uc->uc_mcontext.gregs[REG_RIP];
-    is_write = (uc->uc_mcontext.gregs[REG_ERR] & 2) != 0;
+    if (uc != nullptr) {
+        pc = (uintptr_t)uc->uc_mcontext.gregs[REG_RIP];
+        is_write = (uc->uc_mcontext.gregs[REG_ERR] & 2) != 0;  // page-fault error code: write
+    }
 #elif defined(__aarch64__)
-    const ucontext_t *uc = (const ucontext_t *)context;
-    pc = (uintptr_t)uc->uc_mcontext.pc;
+    if (uc != nullptr) pc = (uintptr_t)uc->uc_mcontext.pc;
 #else
-    (void)context;
+    (void)uc;
 #endif
-    CrashKind kind = kind_of(signo, info->si_code);
+    CrashKind kind = kind_of(signo, info != nullptr ? info->si_code : 0);
     const char *symbol = nearest_map_symbol(pc);
 
     char line[1400];
@@ -159,13 +162,16 @@ void report(int signo, siginfo_t *info, void *context) {
     write_all(line);
     if (kind == CRASH_ACCESS_VIOLATION) {
         snprintf(line, sizeof line, "While attempting to %s memory at %08" PRIX64 "\n", is_write ? "write" : "read",
-                 (uint64_t)(uintptr_t)info->si_addr);
+                 (uint64_t)(uintptr_t)(info != nullptr ? info->si_addr : nullptr));
         write_all(line);
     }
+    return 1;
 }
 
+namespace {
+
 void handler(int signo, siginfo_t *info, void *context) {
-    report(signo, info, context);
+    report_unhandled_exception(signo, info, context);
     // End the process by the signal's default action.
     struct sigaction dfl;
     memset(&dfl, 0, sizeof dfl);

@@ -3,6 +3,8 @@
 // the faulting code address, the nearest symbol of the program's link map and, for an access
 // violation, whether it was a read or a write and the address accessed.
 #pragma once
+#include <signal.h>
+
 #include <cstddef>
 #include <string>
 
@@ -14,6 +16,11 @@ std::string crash_map_file_name(const char *program_path);
 
 // Installs the reporter for the fatal signals; the map file is searched for symbols.
 void crash_install_reporter(const char *map_file_name);
+
+// Writes the report of a fatal signal (the signal's information and the interrupted
+// context) on standard error, the first time only; later calls write nothing. Returns 1.
+// The installed handler calls it and then ends the process.
+int report_unhandled_exception(int signo, const siginfo_t *info, const void *context);
 
 // " (%s+0x%04x)" with the nearest symbol at or below the address (a link-time address of the
 // map) and the distance, or "" when the map cannot be read or no symbol lies within 0x10000
