@@ -2,6 +2,7 @@
 // fixed handlers and the save-state ranges. The access entry points are in memory_access.cpp.
 #include "memory.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -199,6 +200,37 @@ u8 *ram_at(u64 offset, u32 size) {
 
 u32 combine(u32 old, u32 data, u32 keep) { return (old & keep) | (data & ~keep); }
 
+// The CPU's external block that holds an address, or null.
+const ExternalBlock *external_block_at(int cpu, u32 address) {
+    for (int i = 0; i < MAX_EXTERNAL_BLOCKS && external_blocks[i].data; i++) {
+        const ExternalBlock &b = external_blocks[i];
+        if (b.region == REGION_CPU1 + cpu && address >= b.start && address <= b.end)
+            return &b;
+    }
+    return nullptr;
+}
+
+// Bytes from p to the end of the memory-system memory that holds it (a code region or an external
+// block); 0 when p lies in none.
+u64 memory_room(const u8 *p) {
+    if (!p)
+        return 0;
+    auto room_in = [p](const u8 *base, u64 length) -> u64 {
+        if (!base || p < base || (u64)(p - base) >= length)
+            return 0;
+        return length - (u64)(p - base);
+    };
+    for (int i = 0; i < MAX_EXTERNAL_BLOCKS && external_blocks[i].data; i++) {
+        const ExternalBlock &b = external_blocks[i];
+        if (u64 room = room_in(b.data, (u64)b.end - b.start + 1))
+            return room;
+    }
+    for (const MemoryContext &c : memory_contexts)
+        if (u64 room = room_in(c.ram_base, c.ram_length))
+            return room;
+    return 0;
+}
+
 }  // namespace
 
 int memory_print(const char *format, ...) {
@@ -282,12 +314,13 @@ void lookup_install(AddressSpace *space, int write, u32 start, u32 end, GenericH
         h = HANDLER_RAM;
     int cpu = space->cpu;
     MemoryContext &ctx = memory_contexts[cpu];
-    // RAM that reaches beyond the code region cannot be reached through the RAM code: it becomes
-    // a bank over the memory that backs it (the sparse regions of large CPUs, and external
-    // blocks behind a short region).
+    // RAM that reaches beyond the code region, or lies in an external block that straddles the
+    // region's end, cannot be reached through the RAM code: it becomes a bank over the memory
+    // that backs it, the same memory its base pointer receives.
     bool ram_like = h == HANDLER_RAM || (write && h == HANDLER_RAMROM);
-    bool beyond = space->address_bits > 20 ? start >= ctx.ram_length : end >= ctx.ram_length;
-    if (ram_like && beyond) {
+    bool sparse = false;
+    if (ram_like && (end >= ctx.ram_length || external_block_at(cpu, start))) {
+        sparse = true;
         uintptr_t bank = HANDLER_NONE;
         for (int n = 1; n <= MAX_BANKS; n++) {
             BankInfo &b = bank_info[n];
@@ -308,8 +341,14 @@ void lookup_install(AddressSpace *space, int write, u32 start, u32 end, GenericH
     LookupTable *t = write ? &space->write : &space->read;
     u8 code = map_handler_is_code(h) ? (u8)h : dynamic_slot(t->handlers, handler, start, cpu);
     lookup_fill_range(space, write, start, end, code);
-    if (is_bank(code))
-        bank_base[code] = memory_address_pointer(cpu, start);
+    if (is_bank(code)) {
+        u8 *memory = memory_address_pointer(cpu, start);
+        // A bank made for RAM beyond the region needs memory behind its whole range; without it
+        // the bank stays empty and its accesses are logged as unmapped.
+        if (sparse && memory_room(memory) < (u64)end - start + 1)
+            memory = nullptr;
+        bank_base[code] = memory;
+    }
 }
 
 void port_lookup_install(AddressSpace *space, int write, u32 start, u32 end, GenericHandler handler) {
@@ -340,11 +379,8 @@ void memory_select_cpu(int cpu) {
 u8 *memory_address_pointer(int cpu, u32 address) {
     if (cpu < 0 || cpu >= 8)
         return nullptr;
-    for (int i = 0; i < MAX_EXTERNAL_BLOCKS && external_blocks[i].data; i++) {
-        const ExternalBlock &b = external_blocks[i];
-        if (b.region == REGION_CPU1 + cpu && address >= b.start && address <= b.end)
-            return b.data + (address - b.start);
-    }
+    if (const ExternalBlock *b = external_block_at(cpu, address))
+        return b->data + (address - b->start);
     const MemoryContext &c = memory_contexts[cpu];
     if (c.ram_base && address < c.ram_length)
         return c.ram_base + address;
@@ -391,8 +427,19 @@ void memory_release(void) {
     active_address_mask = active_port_mask = 0;
     active_opbase_override = nullptr;
     opcode_fetch_base = operand_fetch_base = nullptr;
-    bank_base[HANDLER_RAM] = nullptr;
+    // Banks may point into the freed blocks.
+    memset(bank_base, 0, sizeof bank_base);
     active_ram_length = 0;
+    // Stray accesses reach slot 0 of the idle table: make them silent again, as before set-up.
+    const GenericHandler idle[2][3] = {
+        {reinterpret_cast<GenericHandler>(nop_read8), reinterpret_cast<GenericHandler>(nop_read16),
+         reinterpret_cast<GenericHandler>(nop_read32)},
+        {reinterpret_cast<GenericHandler>(nop_write8), reinterpret_cast<GenericHandler>(nop_write16),
+         reinterpret_cast<GenericHandler>(nop_write32)}};
+    for (int memory = 0; memory < 2; memory++)
+        for (int write = 0; write < 2; write++)
+            for (int w = 0; w < 3; w++)
+                table_for(memory, write, 8 << w)[0] = HandlerSlot{idle[write][w], 0};
 }
 
 // ---- set-up ---------------------------------------------------------------------------------
@@ -559,6 +606,44 @@ int check_rows(int cpu, const Row *map, const char *what, bool mark_banks) {
     return 1;
 }
 
+// Checks a map's kind marker (when its first row is one) against the kind, direction and width
+// the map must have; prints the message of the first mismatch and returns 0.
+template <typename Row>
+int check_kind_marker(int cpu, const Row *map, u32 kind, u32 direction, int width, const char *wrong_kind,
+                      const char *wrong_direction, const char *wrong_width) {
+    if (!map || !map_row_is_marker(map[0].start, map[0].end))
+        return 1;
+    u32 type = map[0].end;
+    if ((type & MAP_TYPE_KIND_MASK) != kind) {
+        memory_print(wrong_kind, cpu);
+        return 0;
+    }
+    if ((type & MAP_TYPE_DIR_MASK) != direction) {
+        memory_print(wrong_direction, cpu);
+        return 0;
+    }
+    if ((type & MAP_WIDTH_MASK) != (u32)width_code(width)) {
+        memory_print(wrong_width, cpu, width, type);
+        return 0;
+    }
+    return 1;
+}
+
+// The core's data width of a CPU, or 0 after the message when it is not 8, 16 or 32.
+int checked_width(int cpu) {
+    const CpuCoreInterface *core = cpu_core(cpu);
+    int width = core ? core->data_bus_width : 0;
+    if (!width_code(width)) {
+        memory_print("cpu #%d has invalid memory width!\n", cpu);
+        return 0;
+    }
+    return width;
+}
+
+const char *const wrong_memory_width =
+    "cpu #%d uses wrong data width memory handlers! (width = %d, memory = %08x)\n";
+const char *const wrong_port_width = "cpu #%d uses wrong data width port handlers! (width = %d, memory = %08x)\n";
+
 }  // namespace
 
 int memory_check_maps(void) {
@@ -566,55 +651,25 @@ int memory_check_maps(void) {
         b = BankInfo{};
     int count = machine_cpu_count();
     for (int n = 0; n < count; n++) {
-        const CpuCoreInterface *core = cpu_core(n);
-        int width = core ? core->data_bus_width : 0;
-        u32 wcode = width_code(width);
-        if (!wcode) {
-            memory_print("cpu #%d has invalid memory width!\n", n);
+        int width = checked_width(n);
+        if (!width)
             return 0;
-        }
         const MemoryReadEntry *r = cpu_config(n).read_map;
-        if (r) {
-            if (map_row_is_marker(r[0].start, r[0].end)) {
-                u32 type = r[0].end;
-                if ((type & MAP_TYPE_KIND_MASK) != MAP_TYPE_MEMORY) {
-                    memory_print("cpu #%d has port handlers in place of memory read handlers!\n", n);
-                    return 0;
-                }
-                if ((type & MAP_TYPE_DIR_MASK) != MAP_TYPE_READ) {
-                    memory_print("cpu #%d has memory write handlers in place of memory read handlers!\n", n);
-                    return 0;
-                }
-                if ((type & MAP_WIDTH_MASK) != wcode) {
-                    memory_print("cpu #%d uses wrong data width memory handlers! (width = %d, memory = %08x)\n",
-                                 n, width, type);
-                    return 0;
-                }
-            }
-            if (!check_rows(n, r, "memory read", true))
-                return 0;
-        }
+        if (!check_kind_marker(n, r, MAP_TYPE_MEMORY, MAP_TYPE_READ, width,
+                               "cpu #%d has port handlers in place of memory read handlers!\n",
+                               "cpu #%d has memory write handlers in place of memory read handlers!\n",
+                               wrong_memory_width))
+            return 0;
+        if (r && !check_rows(n, r, "memory read", true))
+            return 0;
         const MemoryWriteEntry *w = cpu_config(n).write_map;
-        if (w) {
-            if (map_row_is_marker(w[0].start, w[0].end)) {
-                u32 type = w[0].end;
-                if ((type & MAP_TYPE_KIND_MASK) != MAP_TYPE_MEMORY) {
-                    memory_print("cpu #%d has port handlers in place of memory write handlers!\n", n);
-                    return 0;
-                }
-                if ((type & MAP_TYPE_DIR_MASK) != MAP_TYPE_WRITE) {
-                    memory_print("cpu #%d has memory read handlers in place of memory write handlers!\n", n);
-                    return 0;
-                }
-                if ((type & MAP_WIDTH_MASK) != wcode) {
-                    memory_print("cpu #%d uses wrong data width memory handlers! (width = %d, memory = %08x)\n",
-                                 n, width, type);
-                    return 0;
-                }
-            }
-            if (!check_rows(n, w, "memory write", true))
-                return 0;
-        }
+        if (!check_kind_marker(n, w, MAP_TYPE_MEMORY, MAP_TYPE_WRITE, width,
+                               "cpu #%d has port handlers in place of memory write handlers!\n",
+                               "cpu #%d has memory read handlers in place of memory write handlers!\n",
+                               wrong_memory_width))
+            return 0;
+        if (w && !check_rows(n, w, "memory write", true))
+            return 0;
     }
     return 1;
 }
@@ -622,47 +677,20 @@ int memory_check_maps(void) {
 int port_check_maps(void) {
     int count = machine_cpu_count();
     for (int n = 0; n < count; n++) {
-        const CpuCoreInterface *core = cpu_core(n);
-        int width = core ? core->data_bus_width : 0;
-        u32 wcode = width_code(width);
-        if (!wcode) {
-            memory_print("cpu #%d has invalid memory width!\n", n);
+        int width = checked_width(n);
+        if (!width)
             return 0;
-        }
         const PortReadEntry *r = cpu_config(n).port_read_map;
-        if (r && map_row_is_marker(r[0].start, r[0].end)) {
-            u32 type = r[0].end;
-            if ((type & MAP_TYPE_KIND_MASK) != MAP_TYPE_PORT) {
-                memory_print("cpu #%d has memory handlers in place of I/O read handlers!\n", n);
-                return 0;
-            }
-            if ((type & MAP_TYPE_DIR_MASK) != MAP_TYPE_READ) {
-                memory_print("cpu #%d has port write handlers in place of port read handlers!\n", n);
-                return 0;
-            }
-            if ((type & MAP_WIDTH_MASK) != wcode) {
-                memory_print("cpu #%d uses wrong data width port handlers! (width = %d, memory = %08x)\n",
-                             n, width, type);
-                return 0;
-            }
-        }
         const PortWriteEntry *w = cpu_config(n).port_write_map;
-        if (w && map_row_is_marker(w[0].start, w[0].end)) {
-            u32 type = w[0].end;
-            if ((type & MAP_TYPE_KIND_MASK) != MAP_TYPE_PORT) {
-                memory_print("cpu #%d has memory handlers in place of I/O write handlers!\n", n);
-                return 0;
-            }
-            if ((type & MAP_TYPE_DIR_MASK) != MAP_TYPE_WRITE) {
-                memory_print("cpu #%d has port read handlers in place of port write handlers!\n", n);
-                return 0;
-            }
-            if ((type & MAP_WIDTH_MASK) != wcode) {
-                memory_print("cpu #%d uses wrong data width port handlers! (width = %d, memory = %08x)\n",
-                             n, width, type);
-                return 0;
-            }
-        }
+        if (!check_kind_marker(n, r, MAP_TYPE_PORT, MAP_TYPE_READ, width,
+                               "cpu #%d has memory handlers in place of I/O read handlers!\n",
+                               "cpu #%d has port write handlers in place of port read handlers!\n",
+                               wrong_port_width) ||
+            !check_kind_marker(n, w, MAP_TYPE_PORT, MAP_TYPE_WRITE, width,
+                               "cpu #%d has memory handlers in place of I/O write handlers!\n",
+                               "cpu #%d has port read handlers in place of port write handlers!\n",
+                               wrong_port_width))
+            return 0;
         if (r && !check_rows(n, r, "port read", false))
             return 0;
         if (w && !check_rows(n, w, "port write", false))
@@ -1124,6 +1152,17 @@ ZOVI_BANK_HANDLERS(21) ZOVI_BANK_HANDLERS(22) ZOVI_BANK_HANDLERS(23) ZOVI_BANK_H
 
 // ---- save-state ranges -------------------------------------------------------------------------
 
+namespace {
+
+// A list node that cannot be allocated leaves the list incomplete: memory_init fails on it.
+SaveRangeNode *merge_failed(SaveRangeNode *head) {
+    memory_print("memory: out of memory classifying save ranges\n");
+    memory_shortage = 1;
+    return head;
+}
+
+}  // namespace
+
 SaveRangeNode *save_range_merge(SaveRangeNode *head, u32 start_in, u32 end_in, u32 flags) {
     u64 start = start_in, end = end_in;
     SaveRangeNode **link = &head;
@@ -1136,10 +1175,8 @@ SaveRangeNode *save_range_merge(SaveRangeNode *head, u32 start_in, u32 end_in, u
             if (node && (u64)node->start - 1 < piece_end)
                 piece_end = (u64)node->start - 1;
             SaveRangeNode *fresh = new (std::nothrow) SaveRangeNode{node, (u32)start, (u32)piece_end, flags};
-            if (!fresh) {
-                memory_print("memory: out of memory classifying save ranges\n");
-                return head;
-            }
+            if (!fresh)
+                return merge_failed(head);
             *link = fresh;
             link = &fresh->next;
             start = piece_end + 1;
@@ -1147,10 +1184,8 @@ SaveRangeNode *save_range_merge(SaveRangeNode *head, u32 start_in, u32 end_in, u
         }
         if (node->start < start) {
             SaveRangeNode *rest = new (std::nothrow) SaveRangeNode{node->next, (u32)start, node->end, node->flags};
-            if (!rest) {
-                memory_print("memory: out of memory classifying save ranges\n");
-                return head;
-            }
+            if (!rest)
+                return merge_failed(head);
             node->end = (u32)(start - 1);
             node->next = rest;
             link = &node->next;
@@ -1158,10 +1193,8 @@ SaveRangeNode *save_range_merge(SaveRangeNode *head, u32 start_in, u32 end_in, u
         }
         if (node->end > end) {
             SaveRangeNode *tail = new (std::nothrow) SaveRangeNode{node->next, (u32)(end + 1), node->end, node->flags};
-            if (!tail) {
-                memory_print("memory: out of memory classifying save ranges\n");
-                return head;
-            }
+            if (!tail)
+                return merge_failed(head);
             node->end = (u32)end;
             node->next = tail;
         }
@@ -1184,16 +1217,21 @@ void save_range_free(SaveRangeNode *head) {
 
 namespace {
 
+// Registers bytes of memory as elements of a bus's data width (an odd tail is left out); other
+// widths register nothing.
+void register_memory(const char *module, int instance, const char *name, u8 *data, u64 bytes, int width) {
+    switch (width) {
+    case 8: state_save_add_u8(module, instance, name, data, (unsigned)bytes); break;
+    case 16: state_save_add_u16(module, instance, name, (u16 *)data, (unsigned)(bytes >> 1)); break;
+    case 32: state_save_add_u32(module, instance, name, (u32 *)data, (unsigned)(bytes >> 2)); break;
+    default: break;
+    }
+}
+
 void register_piece(int cpu, u32 start, u32 end, u8 *data) {
     char name[32];
     snprintf(name, sizeof name, "%08x-%08x", start, end);
-    u64 bytes = (u64)end - start + 1;
-    switch (memory_contexts[cpu].memory_space.data_width) {
-    case 8: state_save_add_u8("memory", cpu, name, data, (unsigned)bytes); break;
-    case 16: state_save_add_u16("memory", cpu, name, (u16 *)data, (unsigned)(bytes >> 1)); break;
-    case 32: state_save_add_u32("memory", cpu, name, (u32 *)data, (unsigned)(bytes >> 2)); break;
-    default: break;
-    }
+    register_memory("memory", cpu, name, data, (u64)end - start + 1, memory_contexts[cpu].memory_space.data_width);
 }
 
 }  // namespace
@@ -1287,7 +1325,7 @@ int memory_register_state(void) {
             for (int i = map_length(w) - 1; ok && i >= 0; i--)
                 if (!map_row_is_marker(w[i].start, w[i].end))
                     ok = classify(view_row(w[i]), true);
-        if (!ok) {
+        if (!ok || memory_shortage) {
             save_range_free(list);
             return 0;
         }
@@ -1306,14 +1344,10 @@ int memory_register_state(void) {
         save_range_free(list);
     }
     for (int b = 1; b <= MAX_BANKS; b++) {
-        if (!bank_size[b])
-            continue;
-        switch (memory_contexts[bank_cpu[b]].memory_space.data_width) {
-        case 8: state_save_add_u8("bank", b, "ram", bank_base[b], (unsigned)bank_size[b]); break;
-        case 16: state_save_add_u16("bank", b, "ram", (u16 *)bank_base[b], (unsigned)(bank_size[b] / 2)); break;
-        case 32: state_save_add_u32("bank", b, "ram", (u32 *)bank_base[b], (unsigned)(bank_size[b] / 4)); break;
-        default: break;
-        }
+        // A bank saves no more than the memory behind its base holds.
+        u64 size = std::min(bank_size[b], memory_room(bank_base[b]));
+        if (size)
+            register_memory("bank", b, "ram", bank_base[b], size, memory_contexts[bank_cpu[b]].memory_space.data_width);
     }
     return 1;
 }

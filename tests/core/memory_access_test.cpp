@@ -302,12 +302,16 @@ TEST_F(MemoryAccess, EveryFamilyResolves) {
 // Without a selected CPU (never initialised, or released) accesses reach no memory and do not
 // crash.
 TEST_F(MemoryAccess, AccessesWithoutTablesAreHarmless) {
+    cpu(0, CORE_A16, dz::readmem, dz::writemem, 0x10000);
+    ASSERT_EQ(init(), 1);
     memory_release();
+    fakes::log_lines.clear();
     EXPECT_EQ(mem8_a16_read(0x1234), 0);
     mem8_a16_write(0x1234, 5);
     EXPECT_EQ(mem16be_a16_read_word(0x1234), 0);
     mem32be_a24_write_dword(0x1234, 5);
     EXPECT_EQ(port8_a16_read(0x12), 0);
+    EXPECT_TRUE(fakes::log_lines.empty());
     memory_select_cpu(0);   // no tables: nothing selected
     EXPECT_EQ(memory_selected_cpu, -1);
 }

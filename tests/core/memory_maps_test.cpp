@@ -347,10 +347,44 @@ TEST_F(MemoryMaps, SparseRamBecomesBank) {
     EXPECT_EQ(fakes::log_lines.at(0), "cpu #0 (PC=00000000): unmapped memory byte read from 00300000\n");
 }
 
+// RAM straddling the end of a code region becomes a bank over the block behind it on every CPU
+// size, so the CPU never reads past the region. Without a ROM list no block is made: the bank
+// then stays empty and its accesses are logged, touching nothing.
+TEST_F(MemoryMaps, RamStraddlingRegionEnd) {
+    static u8 *base = nullptr;
+    static const MemoryReadEntry r[] = {MEMORY_READ_START(MAP_WIDTH_8), {0x8000, 0x17FFF, MR_RAM}, MAP_END};
+    static const MemoryWriteEntry w[] = {MEMORY_WRITE_START(MAP_WIDTH_8),
+                                         {0x8000, 0x17FFF, MW_RAM, &base, nullptr},
+                                         MAP_END};
+    static const MemoryReadEntry r16[] = {MEMORY_READ_START(MAP_WIDTH_8), {0x7000, 0x8FFF, MR_RAM}, MAP_END};
+    memfake::set_core(CORE_X, 8, 24, mem8_a24_read, mem8_a24_write, mem8_a24_set_opcode_base);
+    cpu(0, CORE_X, r, w, 0x10000);
+    ASSERT_EQ(init(), 1);
+    EXPECT_EQ(lookup_code_at(&space(), 0, 0x8000), HANDLER_BANK1);
+    ASSERT_NE(external_blocks[0].data, nullptr);
+    EXPECT_EQ(external_blocks[0].start, 0x8000u);
+    EXPECT_EQ(base, external_blocks[0].data);
+    mem8_a24_write(0x17FFF, 0x5A);
+    EXPECT_EQ(base[0xFFFF], 0x5A);
+    EXPECT_EQ(mem8_a24_read(0x17FFF), 0x5A);
+    EXPECT_EQ(mem8_a24_read(0x8000), 0);   // the block, not the region
+
+    memory_release();
+    driver.roms = nullptr;
+    cpu(0, CORE_A16, r16, nullptr, 0x8000);
+    ASSERT_EQ(init(), 1);
+    EXPECT_EQ(external_blocks[0].data, nullptr);
+    EXPECT_EQ(bank_base[HANDLER_BANK1], nullptr);
+    fakes::log_lines.clear();
+    EXPECT_EQ(mem8_a16_read(0x8FFF), 0);
+    ASSERT_EQ(fakes::log_lines.size(), 1u);
+    EXPECT_EQ(fakes::log_lines[0], "cpu #0 (PC=00000000): unmapped memory byte read from 00008FFF\n");
+}
+
 // RAM behind a short code region lives in an external block; the CPU and the row's base pointer
 // both see it, and nothing reaches past the region.
 TEST_F(MemoryMaps, ExternalBlockBehindShortRegion) {
-    static u8 *base = nullptr, *straddle = nullptr;
+    static u8 *base = nullptr, *straddle = nullptr, *inner = nullptr;
     static int size = 0;
     static const MemoryReadEntry r[] = {MEMORY_READ_START(MAP_WIDTH_8),
                                         {0x7000, 0x8FFF, MR_RAM},
@@ -358,6 +392,7 @@ TEST_F(MemoryMaps, ExternalBlockBehindShortRegion) {
                                         {0x0000, 0x6FFF, MR_ROM},
                                         MAP_END};
     static const MemoryWriteEntry w[] = {MEMORY_WRITE_START(MAP_WIDTH_8),
+                                         {0x7100, 0x71FF, MW_RAM, &inner, nullptr},
                                          {0x7000, 0x8FFF, MW_RAM, &straddle, nullptr},
                                          {0xC000, 0xCFFF, MW_RAM, &base, &size},
                                          MAP_END};
@@ -379,6 +414,11 @@ TEST_F(MemoryMaps, ExternalBlockBehindShortRegion) {
     mem8_a16_write(0x8FFF, 0x4D);
     EXPECT_EQ(straddle[0x1FFF], 0x4D);
     EXPECT_EQ(mem8_a16_read(0x7000), 0);   // the block, not the region
+    // A row inside the region's part of a straddling block is reached in the block as well.
+    EXPECT_EQ(inner, straddle + 0x100);
+    mem8_a16_write(0x7110, 0x66);
+    EXPECT_EQ(inner[0x10], 0x66);
+    EXPECT_EQ(mem8_a16_read(0x7110), 0x66);
     // An unmapped access past the region's end logs and touches nothing.
     fakes::log_lines.clear();
     EXPECT_EQ(mem8_a16_read(0xE000), 0);

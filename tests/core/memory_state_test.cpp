@@ -80,6 +80,19 @@ TEST_F(MemoryState, BankRegisteredOnceAtLargestSize) {
     EXPECT_EQ(got[0].data, region[1].data() + 0x4000);   // CPU 1's map was installed last
 }
 
+// A bank saves no more than the memory behind its base: the write row (installed last) puts the
+// base 0x1000 bytes before the region's end, so the 0x4000-byte read row is cut to 0x1000.
+TEST_F(MemoryState, BankCutToMemoryBehindIt) {
+    static const MemoryReadEntry r[] = {MEMORY_READ_START(MAP_WIDTH_8), {0x0000, 0x3FFF, MR_BANK(1)}, MAP_END};
+    static const MemoryWriteEntry w[] = {MEMORY_WRITE_START(MAP_WIDTH_8), {0xF000, 0xFFFF, MW_BANK(1)}, MAP_END};
+    cpu(0, CORE_A16, r, w, 0x10000);
+    ASSERT_EQ(init(), 1);
+    auto got = items("bank", 1);
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0].data, region[0].data() + 0xF000);
+    EXPECT_EQ(got[0].count, 0x1000u);
+}
+
 // A run that crosses from the code region into an external block is registered in pieces, each
 // within its own memory.
 TEST_F(MemoryState, RunsSplitAtAllocations) {
