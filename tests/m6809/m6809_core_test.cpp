@@ -100,14 +100,25 @@ TEST(M6809Context, DescribeTexts) {
     Harness h;
     h.reset_at(0x1234);
     h.set(M6809_CC, 0xD4);
+    h.set(M6809_S, 0x0BCD);
     h.set(M6809_A, 0x0A);
+    h.set(M6809_B, 0xB0);
+    h.set(M6809_U, 0xFEDC);
+    h.set(M6809_X, 0x0042);
+    h.set(M6809_Y, 0x9876);
+    h.set(M6809_DP, 0x0D);
+    h.set(M6809_NMI_STATE, 0x0A);   // line states store only: nothing is taken
+    h.set(M6809_IRQ_STATE, 1);
     h.set(M6809_FIRQ_STATE, 1);
     EXPECT_STREQ(h.core().describe(nullptr, INFO_FLAGS), "EF.I.Z..");
     EXPECT_STREQ(h.core().describe(nullptr, 0), "");
-    EXPECT_STREQ(h.core().describe(nullptr, M6809_PC), "PC:1234");
-    EXPECT_STREQ(h.core().describe(nullptr, M6809_CC), "CC:D4");
-    EXPECT_STREQ(h.core().describe(nullptr, M6809_A), "A:0A");
-    EXPECT_STREQ(h.core().describe(nullptr, M6809_FIRQ_STATE), "FIRQ:1");
+    EXPECT_STREQ(h.core().describe(nullptr, 13), "");
+    const struct { int what; const char *text; } registers[] = {
+        {M6809_PC, "PC:1234"}, {M6809_S, "S:0BCD"}, {M6809_CC, "CC:D4"}, {M6809_A, "A:0A"},
+        {M6809_B, "B:B0"}, {M6809_U, "U:FEDC"}, {M6809_X, "X:0042"}, {M6809_Y, "Y:9876"},
+        {M6809_DP, "DP:0D"}, {M6809_NMI_STATE, "NMI:A"}, {M6809_IRQ_STATE, "IRQ:1"},
+        {M6809_FIRQ_STATE, "FIRQ:1"}};
+    for (const auto &r : registers) EXPECT_STREQ(h.core().describe(nullptr, r.what), r.text);
     EXPECT_STREQ(h.core().describe(nullptr, INFO_NAME), "M6809");
     EXPECT_STREQ(h.core().describe(nullptr, INFO_FAMILY), "Motorola 6809");
     EXPECT_STREQ(h.core().describe(nullptr, INFO_VERSION), "1.1");
@@ -130,6 +141,12 @@ TEST(M6809Context, DescribeTexts) {
     EXPECT_STREQ(first, "PC:1234");
     h.core().describe(nullptr, M6809_CC);
     EXPECT_STREQ(first, "CC:D4");
+    // The constant texts advance the rotation too.
+    const char *second = h.core().describe(nullptr, M6809_PC);
+    for (int i = 0; i < 15; i++) h.core().describe(nullptr, INFO_NAME + i % 7);
+    EXPECT_STREQ(second, "PC:1234");
+    h.core().describe(nullptr, M6809_DP);
+    EXPECT_STREQ(second, "DP:0D");
     // Through the CPU interface.
     EXPECT_STREQ(active_cpu_flags_text(), "EF.I.Z..");
     EXPECT_STREQ(active_cpu_name(), "M6809");

@@ -101,8 +101,7 @@ void m6809_cpu_reset(void *) {
     c.irq_line_state[0] = 0;
     c.dp = 0;
     c.cc |= CC_I | CC_F;
-    c.pc = rm16(0xFFFE);
-    refresh_opbase();
+    jump_to_vector(0xFFFE);
 }
 
 void m6809_cpu_exit(void) {}
@@ -233,36 +232,38 @@ int m6809_disassemble_byte(char *buffer, unsigned pc) {
 
 // ---- interrupts ---------------------------------------------------------------------------------
 
+// One interrupt entry. After a CWAI the whole state is already on the stack: the wait ends and the
+// entry costs 7 cycles. Otherwise IRQ and NMI set E and push the whole state (19 cycles), FIRQ
+// clears E and pushes PC and CC only (10 cycles). Then the mask bits are set and pc is loaded from
+// the vector. The cycles go to extra_cycles, charged by the running or the next m6809_run.
+static inline void enter_interrupt(bool whole_state, u8 mask, u32 vector) {
+    M6809Context &c = m6809_context;
+    if (c.int_state & WAIT_CWAI) {
+        c.int_state &= ~WAIT_CWAI;
+        c.extra_cycles += 7;
+    } else if (whole_state) {
+        c.cc |= CC_E;
+        push_entire_state();
+        c.extra_cycles += 19;
+    } else {
+        c.cc &= ~CC_E;
+        push16(c.s, c.pc);
+        push8(c.s, c.cc);
+        c.extra_cycles += 10;
+    }
+    c.cc |= mask;
+    jump_to_vector(vector);
+}
+
 void check_pending_interrupts(void) {
     M6809Context &c = m6809_context;
     if (c.irq_line_state[0] || c.irq_line_state[1]) c.int_state &= ~WAIT_SYNC;
 
     if (c.irq_line_state[1] && !(c.cc & CC_F)) {
-        if (c.int_state & WAIT_CWAI) {
-            c.int_state &= ~WAIT_CWAI;
-            c.extra_cycles += 7;
-        } else {
-            c.cc &= ~CC_E;
-            push16(c.s, c.pc);
-            push8(c.s, c.cc);
-            c.extra_cycles += 10;
-        }
-        c.cc |= CC_F | CC_I;
-        c.pc = rm16(0xFFF6);
-        refresh_opbase();
+        enter_interrupt(false, CC_F | CC_I, 0xFFF6);
         if (c.irq_ack_hook) c.irq_ack_hook(M6809_FIRQ_LINE);
     } else if (c.irq_line_state[0] && !(c.cc & CC_I)) {
-        if (c.int_state & WAIT_CWAI) {
-            c.int_state &= ~WAIT_CWAI;
-            c.extra_cycles += 7;
-        } else {
-            c.cc |= CC_E;
-            push_entire_state();
-            c.extra_cycles += 19;
-        }
-        c.cc |= CC_I;
-        c.pc = rm16(0xFFF8);
-        refresh_opbase();
+        enter_interrupt(true, CC_I, 0xFFF8);
         if (c.irq_ack_hook) c.irq_ack_hook(M6809_IRQ_LINE);
     }
 }
@@ -276,20 +277,11 @@ void m6809_drive_irq(int line, int state) {
 
 void m6809_drive_nmi(int state) {
     M6809Context &c = m6809_context;
-    if ((u8)state == c.nmi_line_state) return;
-    c.nmi_line_state = (u8)state;
-    if (!state) return;
-    if (!(c.int_state & NMI_ARMED)) return;
+    u8 level = (u8)state;   // the line state as it is stored
+    if (level == c.nmi_line_state) return;
+    c.nmi_line_state = level;
+    if (!level) return;   // falling edge
+    if (!(c.int_state & NMI_ARMED)) return;   // no LDS/LEAS since reset: the edge is lost
     c.int_state &= ~WAIT_SYNC;
-    if (c.int_state & WAIT_CWAI) {
-        c.int_state &= ~WAIT_CWAI;
-        c.extra_cycles += 7;
-    } else {
-        c.cc |= CC_E;
-        push_entire_state();
-        c.extra_cycles += 19;
-    }
-    c.cc |= CC_F | CC_I;
-    c.pc = rm16(0xFFFC);
-    refresh_opbase();
+    enter_interrupt(true, CC_F | CC_I, 0xFFFC);
 }

@@ -80,6 +80,12 @@ M6809_ALWAYS_INLINE void refresh_opbase() {
         mem8_a16_set_opcode_base(m6809_context.pc);
 }
 
+// pc = the big-endian word at a vector address; the fetch bases follow.
+M6809_ALWAYS_INLINE void jump_to_vector(u32 vector) {
+    m6809_context.pc = rm16(vector);
+    refresh_opbase();
+}
+
 // PC, U, Y, X, DP, B, A, CC on S (CC ends lowest).
 inline void push_entire_state() {
     M6809Context &c = m6809_context;

@@ -317,8 +317,7 @@ void op_swi(u32 vector, bool mask) {
     C.cc |= CC_E;
     push_entire_state();
     if (mask) C.cc |= CC_I | CC_F;
-    C.pc = rm16(vector);
-    refresh_opbase();
+    jump_to_vector(vector);
 }
 
 void op_cwai() {
@@ -415,6 +414,19 @@ M6809_ALWAYS_INLINE void store_immediate16(u32 v) {
     case (base) + 0xD: op_tst(GET()); break;                                  \
     case (base) + 0xF: SET(op_clr()); break;
 
+// Pages 2 and 3 charge their cycles in the case itself (cyc is m6809_cycles_left): a 16-bit
+// operand instruction costs n immediate, n + 2 direct and indexed, n + 3 extended; a store costs
+// n direct and indexed, n + 1 extended (its immediate form is a store-immediate case).
+#define PAGE_MODES16(op, n, BODY)                                              \
+    case (op): cyc -= (n); { u32 m = fetch_arg16(); BODY; } break;            \
+    case (op) + 0x10: cyc -= (n) + 2; { u32 m = rm16(ea_dir()); BODY; } break; \
+    case (op) + 0x20: cyc -= (n) + 2; { u32 m = rm16(ea_idx()); BODY; } break; \
+    case (op) + 0x30: cyc -= (n) + 3; { u32 m = rm16(ea_ext()); BODY; } break;
+#define PAGE_STORE16(op, n, REG)                                               \
+    case (op): cyc -= (n); { u32 ea = ea_dir(); wm16(ea, logic16(REG)); } break;         \
+    case (op) + 0x10: cyc -= (n); { u32 ea = ea_idx(); wm16(ea, logic16(REG)); } break;  \
+    case (op) + 0x20: cyc -= (n) + 1; { u32 ea = ea_ext(); wm16(ea, logic16(REG)); } break;
+
 // Page 2 (prefix 0x10); cycles charged here.
 void exec_page2() {
     u32 op = fetch_opcode();
@@ -434,36 +446,14 @@ void exec_page2() {
         break;
     }
     case 0x3F: op_swi(0xFFF4, false); cyc -= 20; break;   // SWI2
-    // CMPD
-    case 0x83: cyc -= 5; op_sub16(C.d, fetch_arg16()); break;
-    case 0x93: cyc -= 7; op_sub16(C.d, rm16(ea_dir())); break;
-    case 0xA3: cyc -= 7; op_sub16(C.d, rm16(ea_idx())); break;
-    case 0xB3: cyc -= 8; op_sub16(C.d, rm16(ea_ext())); break;
-    // CMPY
-    case 0x8C: cyc -= 5; op_sub16(C.y, fetch_arg16()); break;
-    case 0x9C: cyc -= 7; op_sub16(C.y, rm16(ea_dir())); break;
-    case 0xAC: cyc -= 7; op_sub16(C.y, rm16(ea_idx())); break;
-    case 0xBC: cyc -= 8; op_sub16(C.y, rm16(ea_ext())); break;
-    // LDY
-    case 0x8E: cyc -= 4; C.y = logic16(fetch_arg16()); break;
-    case 0x9E: cyc -= 6; C.y = logic16(rm16(ea_dir())); break;
-    case 0xAE: cyc -= 6; C.y = logic16(rm16(ea_idx())); break;
-    case 0xBE: cyc -= 7; C.y = logic16(rm16(ea_ext())); break;
-    // STY
-    case 0x8F: cyc -= 4; store_immediate16(C.y); break;
-    case 0x9F: cyc -= 6; { u32 ea = ea_dir(); wm16(ea, logic16(C.y)); } break;
-    case 0xAF: cyc -= 6; { u32 ea = ea_idx(); wm16(ea, logic16(C.y)); } break;
-    case 0xBF: cyc -= 7; { u32 ea = ea_ext(); wm16(ea, logic16(C.y)); } break;
-    // LDS (arms NMI)
-    case 0xCE: cyc -= 4; C.s = logic16(fetch_arg16()); C.int_state |= NMI_ARMED; break;
-    case 0xDE: cyc -= 6; C.s = logic16(rm16(ea_dir())); C.int_state |= NMI_ARMED; break;
-    case 0xEE: cyc -= 6; C.s = logic16(rm16(ea_idx())); C.int_state |= NMI_ARMED; break;
-    case 0xFE: cyc -= 7; C.s = logic16(rm16(ea_ext())); C.int_state |= NMI_ARMED; break;
-    // STS
-    case 0xCF: cyc -= 4; store_immediate16(C.s); break;
-    case 0xDF: cyc -= 6; { u32 ea = ea_dir(); wm16(ea, logic16(C.s)); } break;
-    case 0xEF: cyc -= 6; { u32 ea = ea_idx(); wm16(ea, logic16(C.s)); } break;
-    case 0xFF: cyc -= 7; { u32 ea = ea_ext(); wm16(ea, logic16(C.s)); } break;
+    PAGE_MODES16(0x83, 5, op_sub16(C.d, m))                   // CMPD
+    PAGE_MODES16(0x8C, 5, op_sub16(C.y, m))                   // CMPY
+    PAGE_MODES16(0x8E, 4, C.y = logic16(m))                   // LDY
+    case 0x8F: cyc -= 4; store_immediate16(C.y); break;       // STY immediate
+    PAGE_STORE16(0x9F, 6, C.y)                                // STY
+    PAGE_MODES16(0xCE, 4, C.s = logic16(m); C.int_state |= NMI_ARMED)   // LDS (arms NMI)
+    case 0xCF: cyc -= 4; store_immediate16(C.s); break;       // STS immediate
+    PAGE_STORE16(0xDF, 6, C.s)                                // STS
     default:
         // An illegal second byte still costs a cycle, so a run of prefix bytes ends its slice.
         illegal_opcode();
@@ -478,16 +468,8 @@ void exec_page3() {
     int &cyc = m6809_cycles_left;
     switch (op) {
     case 0x3F: op_swi(0xFFF2, false); cyc -= 20; break;   // SWI3
-    // CMPU
-    case 0x83: cyc -= 5; op_sub16(C.u, fetch_arg16()); break;
-    case 0x93: cyc -= 7; op_sub16(C.u, rm16(ea_dir())); break;
-    case 0xA3: cyc -= 7; op_sub16(C.u, rm16(ea_idx())); break;
-    case 0xB3: cyc -= 8; op_sub16(C.u, rm16(ea_ext())); break;
-    // CMPS
-    case 0x8C: cyc -= 5; op_sub16(C.s, fetch_arg16()); break;
-    case 0x9C: cyc -= 7; op_sub16(C.s, rm16(ea_dir())); break;
-    case 0xAC: cyc -= 7; op_sub16(C.s, rm16(ea_idx())); break;
-    case 0xBC: cyc -= 8; op_sub16(C.s, rm16(ea_ext())); break;
+    PAGE_MODES16(0x83, 5, op_sub16(C.u, m))                   // CMPU
+    PAGE_MODES16(0x8C, 5, op_sub16(C.s, m))                   // CMPS
     default:
         illegal_opcode();
         cyc -= 1;
