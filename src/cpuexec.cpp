@@ -40,6 +40,11 @@ char state_request_slot;
 int watchdog_counter = -1;
 int suspend_for_counter, hold_for_counter;
 
+// Ends of vertical blank started since the last reset carry this number; one from before a reset
+// (a vertical blank longer than a frame leaves two pending, and only the later one is tracked in
+// vblank_end_timer) is stale and does nothing.
+static int vblank_end_generation;
+
 // Set when the machine cannot go on (the timer pool ran out): the run loop then ends as on a quit.
 static int machine_stop_requested;
 
@@ -159,11 +164,19 @@ void active_cpu_suspend_until_trigger(int trigger) { scheduler_suspend_until_tri
 void active_cpu_suspend_until_interrupt(void) { active_cpu_suspend_until_trigger(TRIGGER_INTERRUPT + current_cpu()); }
 void active_cpu_suspend_until_slice_end(void) { active_cpu_suspend_until_trigger(TRIGGER_SLICE_END); }
 
+// Waits on a private trigger that a one-shot timer fires after `seconds`. Without a timer (the
+// pool is exhausted, which is logged) nothing would ever wake the CPU: it does not wait then.
+static void wait_for(double seconds, int trigger, void (*wait)(int cpu, int trigger))
+{
+    int cpu = current_cpu();
+    wait(cpu, trigger);
+    if (!timer_start_once(seconds, trigger, trigger_tick))
+        scheduler_fire_trigger(trigger);
+}
+
 void active_cpu_suspend_for(double seconds)
 {
-    int trigger = suspend_for_counter + TRIGGER_SUSPEND_FOR;
-    scheduler_suspend_until_trigger(current_cpu(), trigger);
-    timer_start_once(seconds, trigger, trigger_tick);
+    wait_for(seconds, suspend_for_counter + TRIGGER_SUSPEND_FOR, scheduler_suspend_until_trigger);
     suspend_for_counter = (suspend_for_counter + 1) & 0xFF;
 }
 
@@ -173,9 +186,7 @@ void active_cpu_hold_until_slice_end(void) { active_cpu_hold_until_trigger(TRIGG
 
 void active_cpu_hold_for(double seconds)
 {
-    int trigger = hold_for_counter + TRIGGER_HOLD_FOR;
-    scheduler_hold_until_trigger(current_cpu(), trigger);
-    timer_start_once(seconds, trigger, trigger_tick);
+    wait_for(seconds, hold_for_counter + TRIGGER_HOLD_FOR, scheduler_hold_until_trigger);
     hold_for_counter = (hold_for_counter + 1) & 0xFF;
 }
 
@@ -260,6 +271,7 @@ int frame_timers_setup(void)
     release(vblank_timer);
     // A reset in the middle of a vertical blank: its end belongs to the old frame.
     release(vblank_end_timer);
+    vblank_end_generation = (vblank_end_generation + 1) & 0x7FFFFFFF;
     for (int cpu = 0; cpu < cpu_total; cpu++) {
         release(cpu_run_state[cpu].frame_interrupt_timer);
         release(cpu_run_state[cpu].timer_interrupt_timer);
@@ -394,7 +406,7 @@ void vblank_tick(int param)
     if (--vblank_pulses_left <= 0) {
         if (!(cfg->video_flags & VF_UPDATE_AFTER_VBLANK))
             run_frame_update();
-        vblank_end_timer = timer_start_once(cfg->vblank_duration * 1e-6, 0, vblank_end_tick);
+        vblank_end_timer = timer_start_once(cfg->vblank_duration * 1e-6, vblank_end_generation, vblank_end_tick);
         if (!vblank_end_timer)
             machine_stop("end of vblank");
         vblank_active = 1;
@@ -405,9 +417,12 @@ void vblank_tick(int param)
     }
 }
 
-void vblank_end_tick(int)
+void vblank_end_tick(int param)
 {
-    // This timer is firing and goes back to the pool afterwards.
+    if (param != vblank_end_generation)
+        return;
+    // This timer (or an earlier one of the same frames) is firing and goes back to the pool
+    // afterwards: the handle must not outlive it.
     vblank_end_timer = nullptr;
     if (config()->video_flags & VF_UPDATE_AFTER_VBLANK)
         run_frame_update();

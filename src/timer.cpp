@@ -84,6 +84,17 @@ static void free_push(TimerNode *t)
     timer_free_list = t;
 }
 
+// Takes n cycles off the running slice without executing them: through the core's burn routine
+// when it has one, else straight off its counter. They never count as run.
+static void remove_cycles(CpuTimeline &c, int n)
+{
+    c.skipped_cycles += n;
+    if (c.burn_cycles)
+        c.burn_cycles(n);
+    else
+        *c.cycle_counter -= n;
+}
+
 // Shortens the running slice so that the CPU stops at most one cycle after the timer's expiry
 // (at once for a zero delay); the removed cycles are booked as lost.
 static void slice_cut(TimerNode *t, double delay)
@@ -98,11 +109,7 @@ static void slice_cut(TimerNode *t, double delay)
     int diff = *running_cpu->cycle_counter - cycles;
     if (diff > 0) {
         running_cpu->lost_cycles += diff;
-        running_cpu->skipped_cycles += diff;
-        if (running_cpu->burn_cycles)
-            running_cpu->burn_cycles(diff);
-        else
-            *running_cpu->cycle_counter = cycles;
+        remove_cycles(*running_cpu, diff);
     }
 }
 
@@ -160,6 +167,10 @@ int timer_enable(TimerNode *timer, int enable)
     timer->enabled = enable;
     list_unlink(timer);
     list_insert(timer);
+    // A timer enabled again inside a slice that would run past its expiry cuts the slice, as a
+    // new timer does: otherwise it fires late, with the time going back to its expiry.
+    if (enable && !old)
+        slice_cut(timer, timer->expire - current_time());
     return old;
 }
 
@@ -374,13 +385,8 @@ void scheduler_set_suspend(int cpu, int on, u32 reasons)
         base_time = c.local_time = now;
         c.lost_cycles = 0;
         int left = *c.cycle_counter;
-        if (left > 0) {
-            c.skipped_cycles += left;
-            if (c.burn_cycles)
-                c.burn_cycles(left);
-            else
-                *c.cycle_counter = 0;
-        }
+        if (left > 0)
+            remove_cycles(c, left);
     } else if (old_reasons != 0 && c.suspend_reasons == 0 && !old_held) {
         if (now > c.local_time)
             c.local_time = now;
@@ -433,11 +439,7 @@ void scheduler_fire_trigger(int trigger)
         int left = *running_cpu->cycle_counter;
         if (left > 0) {
             running_cpu->lost_cycles += left;
-            running_cpu->skipped_cycles += left;
-            if (running_cpu->burn_cycles)
-                running_cpu->burn_cycles(left);
-            else
-                *running_cpu->cycle_counter = 0;
+            remove_cycles(*running_cpu, left);
         }
     }
     int count = (int)(last_cpu - cpu_timeline) + 1;

@@ -64,7 +64,8 @@ TimerNode *timer_start_once(double delay, int param, TimerCallback callback);
 TimerNode *timer_start_periodic(double period, int param, TimerCallback callback);
 // Restart from now with a new duration (TIME_NEVER: never). Allowed from the timer's own callback.
 void timer_rearm(TimerNode *timer, double duration);
-// Enable or disable; returns the previous enabled value.
+// Enable or disable; returns the previous enabled value. Enabled inside a slice that would run
+// past its expiry, the timer cuts the slice as a newly started one does.
 int timer_enable(TimerNode *timer, int enable);
 // Return the timer to the pool. Releasing a null timer does nothing.
 void timer_release(TimerNode *timer);

@@ -236,6 +236,30 @@ TEST_F(FrameTest, ResetDuringTheVerticalBlankDropsItsEnd)
     EXPECT_EQ(fakes::count("hiscore_finish"), 1);
 }
 
+TEST_F(FrameTest, ResetWithAVerticalBlankLongerThanAFrameDropsEveryOldEnd)
+{
+    // 20 ms of vertical blank in a 16.7 ms frame: two ends of vblank are pending at times.
+    config.vblank_duration = 20000;
+    add_cpu();
+    start();
+    schedfake::on_frame_update = [] {
+        if (schedfake::frame_updates == 2)
+            machine_reset_request();
+    };
+    ASSERT_TRUE(run_until([] { return reset_requested != 0; }));
+    ASSERT_TRUE(run_until([] { return reset_requested == 0; }));
+    int ends_before = fakes::count("input_ports_end_of_vblank");
+    double reset_done = scheduler_time_now();
+    // Up to the first vblank pulse of the new run no end of vblank comes: the first one is due
+    // 20 ms after the reset.
+    ASSERT_TRUE(run_until([] { return schedfake::frame_updates >= 4; }));
+    EXPECT_LT(scheduler_time_now() - reset_done, 0.02);
+    EXPECT_EQ(fakes::count("input_ports_end_of_vblank"), ends_before);
+    EXPECT_EQ(frame_counter, 0);
+    run_frames(2);
+    EXPECT_EQ(fakes::count("input_ports_end_of_vblank"), ends_before + 2);
+}
+
 TEST_F(FrameTest, QuitFromTheFrameUpdateEndsTheLoop)
 {
     add_cpu();

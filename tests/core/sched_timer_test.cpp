@@ -140,6 +140,12 @@ TEST_F(TimerTest, PoolOf256ThenNullAndLogged)
     EXPECT_EQ(timer_start_once(1.0, 0, record_fire), nullptr);
     EXPECT_EQ(timer_start_periodic(1.0, 0, record_fire), nullptr);
     EXPECT_TRUE(fakes::logged("timer pool exhausted"));
+    // A timed wait without a timer to end it would never end: the CPU does not wait.
+    scheduler_set_suspend(0, 0, SUSPEND_ANY);
+    active_cpu_suspend_for(0.1);
+    EXPECT_EQ(cpu_timeline[0].suspend_reasons, 0u);
+    active_cpu_hold_for(0.1);
+    EXPECT_EQ(cpu_timeline[0].suspend_reasons, 0u);
     timer_release(timers[10]);
     EXPECT_NE(timer_start_once(0.5, 99, record_fire), nullptr);
 }
@@ -167,6 +173,7 @@ struct CutCase {
     double delay_cycles;   // delay of the timer started after 100 cycles, in cycles
     bool burn;             // the core has a burn operation
     int left;              // counter after the start
+    bool enable = false;   // a disabled timer of that expiry enabled instead of a new one
 };
 
 class SliceCutTest : public TimerTest {
@@ -187,6 +194,8 @@ TEST_F(SliceCutTest, TimerInsideASliceCutsItAndBooksTheRestAsLost)
         {"2.5 cycles leaves 3", 2.5, false, 3},
         {"2.5 cycles through burn", 2.5, true, 3},
         {"beyond the slice changes nothing", 20000.0, false, 9900},
+        {"enabling a disabled timer cuts the same way", 2.5, false, 3, true},
+        {"enabling one beyond the slice changes nothing", 20000.0, false, 9900, true},
     };
     for (const CutCase &c : cases) {
         SCOPED_TRACE(c.name);
@@ -197,9 +206,17 @@ TEST_F(SliceCutTest, TimerInsideASliceCutsItAndBooksTheRestAsLost)
         scheduler_set_suspend(0, 0, SUSPEND_ANY);
         // The slice runs up to this timer: 10000 cycles.
         timer_start_once(10000.5 * kCycle, 1, record_fire);
+        TimerNode *disabled = nullptr;
+        if (c.enable) {
+            disabled = timer_start_once((100 + c.delay_cycles) * kCycle, 2, record_fire);
+            timer_enable(disabled, 0);
+        }
         int left_after = -1;
         testcpu::script(0, {{100, [&] {
-                                 timer_start_once(c.delay_cycles * kCycle, 2, record_fire);
+                                 if (c.enable)
+                                     timer_enable(disabled, 1);
+                                 else
+                                     timer_start_once(c.delay_cycles * kCycle, 2, record_fire);
                                  left_after = testcpu::cycles_left;
                              }}});
         ASSERT_EQ(run_loop_pass(), 0);
