@@ -70,11 +70,6 @@ template <typename T>
 void copy_core(PixelBitmap *dest, const PixelBitmap *source, int flip_x, int flip_y, int sx,
                int sy, const ClipRect *clip, u32 mode, s32 value)
 {
-    if (mode != TRANS_OPAQUE && mode != TRANS_OPAQUE_RAW && mode != TRANS_PEN_RAW &&
-        mode != TRANS_BLEND && mode != TRANS_BLEND_RAW) {
-        ui_popup_text("copybitmap pen mode not supported");
-        return;
-    }
     if (!dest || !source || bytes_per_pixel(dest->depth) != (int)sizeof(T) ||
         bytes_per_pixel(source->depth) != (int)sizeof(T))
         return;
@@ -94,6 +89,15 @@ void copy_core(PixelBitmap *dest, const PixelBitmap *source, int flip_x, int fli
     if (clip && y1 > clip->max_y) y1 = clip->max_y;
     if (y0 > y1)
         return;
+    // Only a rectangle that is left gets a refused mode reported.
+    if (mode != TRANS_OPAQUE && mode != TRANS_OPAQUE_RAW && mode != TRANS_PEN_RAW &&
+        mode != TRANS_BLEND && mode != TRANS_BLEND_RAW) {
+        ui_popup_text("copybitmap pen mode not supported");
+        return;
+    }
+    // A transparent value the pixel cannot hold matches no pixel: the plain copy.
+    if (mode == TRANS_PEN_RAW && (u32)value > (sizeof(T) == 1 ? 0xffu : 0xffffu))
+        mode = TRANS_OPAQUE_RAW;
 
     const int left_skip = (int)(x0 - sx), top_skip = (int)(y0 - sy);
     const int w = (int)(x1 - x0 + 1), h = (int)(y1 - y0 + 1);
@@ -117,7 +121,7 @@ void copy_core(PixelBitmap *dest, const PixelBitmap *source, int flip_x, int fli
             break;
         case TRANS_OPAQUE_RAW:
             if (!flip_x)
-                std::memcpy(d, s, (size_t)w * sizeof(T));
+                std::memmove(d, s, (size_t)w * sizeof(T));   // source may be dest
             else
                 for (int i = 0; i < w; i++, s += step)
                     d[i] = *s;

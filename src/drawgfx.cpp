@@ -2,7 +2,6 @@
 // the bitmap and the clip, marks the clipped rectangle dirty, works out the blit parameters and
 // runs the member of the element blitter family that the mode, the set's storage and the
 // priority bitmap select. Bitmap coordinates.
-#include <cstdlib>
 
 #include "drawgfx.h"
 #include "gfxblit.h"
@@ -24,37 +23,37 @@ struct ElementBlit {
     const u16 *colour_table;    // mode 6
     u8 *pri_dst;                // null: no priority
     u32 pri_mask;
+    int x0, y0;                 // bitmap position of dst
     bool swap, packed;
 };
 
 // Identity shadows, used while the palette has no shadow table: a shadowed pixel keeps its value.
-const u16 *identity_shadows()
+u16 *identity_shadows()
 {
-    static u16 *table = nullptr;
-    if (!table) {
-        table = static_cast<u16 *>(std::malloc(65536 * sizeof(u16)));
-        if (table)
-            for (u32 i = 0; i < 65536; i++)
-                table[i] = (u16)i;
-    }
+    static u16 table[65536];
+    static const bool filled = [] {
+        for (u32 i = 0; i < 65536; i++)
+            table[i] = (u16)i;
+        return true;
+    }();
+    (void)filled;
     return table;
 }
 
-// Clips and prepares; false when nothing is to be drawn. Marks the clipped rectangle dirty.
+// Clips the element to the bitmap, the clip and the priority bitmap, marks the clipped
+// rectangle dirty and works out the geometry of the blit; false when nothing is left.
 template <typename T>
-bool element_prepare(PixelBitmap *bitmap, const GfxSet *gfx, u32 code, u32 color, int flip_x,
-                     int flip_y, int sx, int sy, const ClipRect *clip, u32 mode,
-                     PixelBitmap *pri_bitmap, u32 pri_mask, ElementBlit<T> *b)
+bool element_clip(PixelBitmap *bitmap, const GfxSet *gfx, u32 code, int flip_x, int flip_y,
+                  int sx, int sy, const ClipRect *clip, PixelBitmap *pri_bitmap,
+                  ElementBlit<T> *b)
 {
     if (!bitmap || !gfx || !gfx->pixels || code >= gfx->element_count)
         return false;
 
-    // A set stored with exchanged axes holds one stored row per destination column, so it
-    // covers `height` columns and `width` rows (the same as width x height for square sets);
-    // this keeps every source read of a non-square set inside its element.
-    const bool swap = (gfx->flags & GFXSET_SWAPXY) != 0;
-    const int extent_x = swap ? gfx->height : gfx->width;
-    const int extent_y = swap ? gfx->width : gfx->height;
+    // The extents follow the walk: a set stored with exchanged axes covers `height` columns
+    // and `width` rows, which keeps every source read of a non-square set inside its element.
+    const int extent_x = gfx_element_extent_x(gfx);
+    const int extent_y = gfx_element_extent_y(gfx);
 
     // x first, then y (64-bit, so positions near the int limits cannot wrap).
     s64 x0 = sx, x1 = (s64)sx + extent_x - 1;
@@ -85,19 +84,29 @@ bool element_prepare(PixelBitmap *bitmap, const GfxSet *gfx, u32 code, u32 color
     b->top_skip = (int)(y0 - sy);
     b->flip_x = flip_x;
     b->flip_y = flip_y;
+    b->x0 = (int)x0;
+    b->y0 = (int)y0;
     b->dst = static_cast<T *>(bitmap->line[y0]) + x0;
     b->dst_width = (int)(x1 - x0 + 1);
     b->dst_height = (int)(y1 - y0 + 1);
     b->dst_modulo = (int)(static_cast<T *>(bitmap->line[1]) - static_cast<T *>(bitmap->line[0]));
+    b->swap = (gfx->flags & GFXSET_SWAPXY) != 0;
+    b->packed = (gfx->flags & GFXSET_PACKED) != 0;
+    return true;
+}
+
+// The colour and priority arguments of a drawn mode; false when the set, the machine's
+// colour tables or the priority bitmap cannot serve it (nothing is drawn then).
+template <typename T>
+bool element_colours(const GfxSet *gfx, u32 color, u32 mode, PixelBitmap *pri_bitmap,
+                     u32 pri_mask, ElementBlit<T> *b)
+{
     b->colour_base = (int)color;
     b->pen_entries = nullptr;
     b->colour_table = nullptr;
-    b->swap = swap;
-    b->packed = (gfx->flags & GFXSET_PACKED) != 0;
     b->pri_mask = pri_mask;
     b->pri_dst = nullptr;
-
-    if (!trans_mode_is_raw(mode) && mode <= TRANS_ALPHA && mode != TRANS_BLEND) {
+    if (!trans_mode_is_raw(mode)) {
         if (!gfx->colortable)
             return false;
         b->pen_entries = gfx->colortable + (size_t)color * gfx->colors_per_code;
@@ -117,9 +126,29 @@ bool element_prepare(PixelBitmap *bitmap, const GfxSet *gfx, u32 code, u32 color
             error_log_printf("drawgfx: priority bitmap does not match the destination\n");
             return false;
         }
-        b->pri_dst = static_cast<u8 *>(pri_bitmap->line[y0]) + x0;
+        b->pri_dst = static_cast<u8 *>(pri_bitmap->line[b->y0]) + b->x0;
     }
     return true;
+}
+
+// The steps of both cores before the member runs: clip and mark dirty; then a mode without
+// an element kernel (9, above 12) is reported and a mode this depth does not draw (11 and 12
+// at 8 bits) ends the call silently; then the colour and priority arguments.
+template <typename T>
+bool element_setup(PixelBitmap *bitmap, const GfxSet *gfx, u32 code, u32 color, int flip_x,
+                   int flip_y, int sx, int sy, const ClipRect *clip, u32 mode,
+                   PixelBitmap *pri_bitmap, u32 pri_mask, ElementBlit<T> *b)
+{
+    if (!element_clip<T>(bitmap, gfx, code, flip_x, flip_y, sx, sy, clip, pri_bitmap, b))
+        return false;
+    if (mode == TRANS_BLEND || mode > TRANS_ALPHA) {
+        ui_popup_text(pri_bitmap ? "pdrawgfx pen mode not supported"
+                                 : "drawgfx pen mode not supported");
+        return false;
+    }
+    if (sizeof(T) == 1 && (mode == TRANS_ALPHA_ONE || mode == TRANS_ALPHA))
+        return false;
+    return element_colours<T>(gfx, color, mode, pri_bitmap, pri_mask, b);
 }
 
 // Runs the pen-table members with a shadow table in place.
@@ -129,7 +158,7 @@ struct ShadowGuard {
     explicit ShadowGuard(u32 mode) : saved(shadow_table), swapped(false)
     {
         if ((mode == TRANS_PEN_TABLE || mode == TRANS_PEN_TABLE_RAW) && !shadow_table) {
-            shadow_table = const_cast<u16 *>(identity_shadows());
+            shadow_table = identity_shadows();
             swapped = true;
         }
     }
@@ -186,50 +215,50 @@ struct ShadowGuard {
     case TRANS_PEN_TABLE_RAW: BLIT_GROUPS(D, pen_table_raw, b.colour_base, value); break;         \
     case TRANS_BLEND_RAW: BLIT_GROUPS(D, blend_raw, b.colour_base, value); break;
 
-static void unsupported_mode(const PixelBitmap *pri_bitmap)
+namespace {
+
+// Both cores: set up, then run the member that the mode and the set's storage select.
+template <typename T>
+void element_draw(PixelBitmap *bitmap, const GfxSet *gfx, u32 code, u32 color, int flip_x,
+                  int flip_y, int sx, int sy, const ClipRect *clip, u32 mode, s32 value,
+                  PixelBitmap *pri_bitmap, u32 pri_mask)
 {
-    ui_popup_text(pri_bitmap ? "pdrawgfx pen mode not supported" : "drawgfx pen mode not supported");
+    ElementBlit<T> b;
+    if (!element_setup<T>(bitmap, gfx, code, color, flip_x, flip_y, sx, sy, clip, mode,
+                          pri_bitmap, pri_mask, &b))
+        return;
+    ShadowGuard shadows(mode);
+    if constexpr (sizeof(T) == 1) {
+        switch (mode) {
+        BLIT_COMMON_MODES(8)
+        }
+    } else {
+        switch (mode) {
+        BLIT_COMMON_MODES(16)
+        case TRANS_ALPHA_ONE:
+            BLIT_GROUPS(16, alpha_one, b.pen_entries, value & 0xff, (value >> 8) & 0xff);
+            break;
+        case TRANS_ALPHA:
+            BLIT_GROUPS(16, alpha, b.pen_entries, value);
+            break;
+        }
+    }
 }
+
+} // namespace
 
 void drawgfx_to8(PixelBitmap *bitmap, const GfxSet *gfx, u32 code, u32 color, int flip_x,
                  int flip_y, int sx, int sy, const ClipRect *clip, u32 mode, s32 value,
                  PixelBitmap *pri_bitmap, u32 pri_mask)
 {
-    ElementBlit<u8> b;
-    if (!element_prepare<u8>(bitmap, gfx, code, color, flip_x, flip_y, sx, sy, clip, mode,
-                             pri_bitmap, pri_mask, &b))
-        return;
-    ShadowGuard shadows(mode);
-    switch (mode) {
-    BLIT_COMMON_MODES(8)
-    case TRANS_ALPHA_ONE:
-    case TRANS_ALPHA:
-        break;   // no 8-bit alpha: nothing drawn, nothing reported
-    default:
-        unsupported_mode(pri_bitmap);
-        break;
-    }
+    element_draw<u8>(bitmap, gfx, code, color, flip_x, flip_y, sx, sy, clip, mode, value,
+                     pri_bitmap, pri_mask);
 }
 
 void drawgfx_to16(PixelBitmap *bitmap, const GfxSet *gfx, u32 code, u32 color, int flip_x,
                   int flip_y, int sx, int sy, const ClipRect *clip, u32 mode, s32 value,
                   PixelBitmap *pri_bitmap, u32 pri_mask)
 {
-    ElementBlit<u16> b;
-    if (!element_prepare<u16>(bitmap, gfx, code, color, flip_x, flip_y, sx, sy, clip, mode,
-                              pri_bitmap, pri_mask, &b))
-        return;
-    ShadowGuard shadows(mode);
-    switch (mode) {
-    BLIT_COMMON_MODES(16)
-    case TRANS_ALPHA_ONE:
-        BLIT_GROUPS(16, alpha_one, b.pen_entries, value & 0xff, (value >> 8) & 0xff);
-        break;
-    case TRANS_ALPHA:
-        BLIT_GROUPS(16, alpha, b.pen_entries, value);
-        break;
-    default:
-        unsupported_mode(pri_bitmap);
-        break;
-    }
+    element_draw<u16>(bitmap, gfx, code, color, flip_x, flip_y, sx, sy, clip, mode, value,
+                      pri_bitmap, pri_mask);
 }

@@ -69,6 +69,20 @@ struct GfxSet {
     u32 flags;              // GFXSET_*
 };
 
+// The destination extent of one element: columns and rows it covers in the bitmap. A set
+// stored with exchanged axes holds one stored row per destination column, so it covers
+// `height` columns and `width` rows; for square elements both forms agree. The element
+// drawers clip with these, and anything that places or mirrors an element in bitmap
+// coordinates (bitmap width - extent_x - x under a mirrored screen) must use them too.
+inline int gfx_element_extent_x(const GfxSet *gfx)
+{
+    return (gfx->flags & GFXSET_SWAPXY) ? gfx->height : gfx->width;
+}
+inline int gfx_element_extent_y(const GfxSet *gfx)
+{
+    return (gfx->flags & GFXSET_SWAPXY) ? gfx->width : gfx->height;
+}
+
 // Resolves the REGION_FRACTION values of a layout copy against a region of region_length bytes.
 // Refuses (returns nonzero, layout left unchanged) a fraction with denominator 0, a fractional
 // total with element_stride 0, and sizes outside the record (width or height 0 or above 64,

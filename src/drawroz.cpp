@@ -38,25 +38,12 @@ struct RozWalk {
         return pri ? static_cast<u8 *>(pri->line[y]) + x : nullptr;
     }
 
-    void wrapping() const
+    // The wrapping walk (Wrap: source indices masked, every pixel read) and the rotating walk
+    // (a pixel is read only where both source coordinates lie inside the source).
+    template <bool Wrap>
+    void affine() const
     {
         const u32 wmask = (u32)source->width - 1, hmask = (u32)source->height - 1;
-        u32 row_x = start_x, row_y = start_y;
-        for (int y = sy; y <= ey; y++, row_x += inc_yx, row_y += inc_yy) {
-            T *d = static_cast<T *>(dest->line[y]) + sx;
-            u8 *p = pri_at(y, sx);
-            u32 cx = row_x, cy = row_y;
-            for (int x = sx; x <= ex; x++, d++, cx += inc_xx, cy += inc_xy) {
-                const T *srow = static_cast<const T *>(source->line[(cy >> 16) & hmask]);
-                put(d, p, srow[(cx >> 16) & wmask]);
-                if (p)
-                    p++;
-            }
-        }
-    }
-
-    void rotating() const
-    {
         const u64 wlim = (u64)source->width << 16, hlim = (u64)source->height << 16;
         u32 row_x = start_x, row_y = start_y;
         for (int y = sy; y <= ey; y++, row_x += inc_yx, row_y += inc_yy) {
@@ -64,7 +51,10 @@ struct RozWalk {
             u8 *p = pri_at(y, sx);
             u32 cx = row_x, cy = row_y;
             for (int x = sx; x <= ex; x++, d++, cx += inc_xx, cy += inc_xy) {
-                if (cx < wlim && cy < hlim)
+                if constexpr (Wrap)
+                    put(d, p,
+                        static_cast<const T *>(source->line[(cy >> 16) & hmask])[(cx >> 16) & wmask]);
+                else if (cx < wlim && cy < hlim)
                     put(d, p, static_cast<const T *>(source->line[cy >> 16])[cx >> 16]);
                 if (p)
                     p++;
@@ -122,6 +112,25 @@ struct RozWalk {
     }
 };
 
+// Mirrors one bitmap axis of the walk: the rectangle's range lo .. hi on that axis becomes
+// dest_extent - 1 - hi .. dest_extent - 1 - lo, and the walk starts at the source position of
+// the old far end, mirrored in the source. `along` is the source coordinate on the axis,
+// `across` the other one; inc_along steps `along` per pixel on the axis, inc_across steps
+// `across` per pixel on the axis, and inc_back steps `along` per pixel on the other axis. The
+// two cross steps change sign.
+void mirror_axis(u32 &along, u32 &across, u32 inc_along, u32 &inc_across, u32 &inc_back, int &lo,
+                 int &hi, int source_extent, int dest_extent)
+{
+    const u32 span = (u32)(hi - lo);
+    along = ((u32)source_extent << 16) - 1 - (along + span * inc_along);
+    across += span * inc_across;
+    inc_across = 0u - inc_across;
+    inc_back = 0u - inc_back;
+    const int new_lo = dest_extent - 1 - hi, new_hi = dest_extent - 1 - lo;
+    lo = new_lo;
+    hi = new_hi;
+}
+
 template <typename T>
 void roz_core(PixelBitmap *dest, const PixelBitmap *source, u32 start_x, u32 start_y, int inc_xx,
               int inc_xy, int inc_yx, int inc_yy, int wraparound, const ClipRect *clip, s32 pen,
@@ -157,26 +166,10 @@ void roz_core(PixelBitmap *dest, const PixelBitmap *source, u32 start_x, u32 sta
         std::swap(ixx, iyy);
         std::swap(ixy, iyx);
     }
-    if (orientation & ORIENT_FLIP_X) {
-        const u32 span = (u32)(ex - sx);
-        start_x = ((u32)source->width << 16) - 1 - (start_x + span * ixx);
-        start_y = start_y + span * ixy;
-        ixy = 0u - ixy;
-        iyx = 0u - iyx;
-        const int nsx = dest->width - 1 - ex, nex = dest->width - 1 - sx;
-        sx = nsx;
-        ex = nex;
-    }
-    if (orientation & ORIENT_FLIP_Y) {
-        const u32 span = (u32)(ey - sy);
-        start_y = ((u32)source->height << 16) - 1 - (start_y + span * iyy);
-        start_x = start_x + span * iyx;
-        iyx = 0u - iyx;
-        ixy = 0u - ixy;
-        const int nsy = dest->height - 1 - ey, ney = dest->height - 1 - sy;
-        sy = nsy;
-        ey = ney;
-    }
+    if (orientation & ORIENT_FLIP_X)
+        mirror_axis(start_x, start_y, ixx, ixy, iyx, sx, ex, source->width, dest->width);
+    if (orientation & ORIENT_FLIP_Y)
+        mirror_axis(start_y, start_x, iyy, iyx, ixy, sy, ey, source->height, dest->height);
 
     RozWalk<T> walk;
     walk.dest = dest;
@@ -201,9 +194,9 @@ void roz_core(PixelBitmap *dest, const PixelBitmap *source, u32 start_x, u32 sta
                    : nullptr;
 
     if (wraparound)
-        walk.wrapping();
+        walk.template affine<true>();
     else if (ixy != 0 || iyx != 0)
-        walk.rotating();
+        walk.template affine<false>();
     else
         walk.scaling();
 }

@@ -149,9 +149,12 @@ struct PixelRule {
                 draw(d, pr, (Pixel)(*d | colour(n)));
         } else if constexpr (K == Kernel::alpha) {
             static_assert(sizeof(Pixel) != 1, "no 8-bit alpha kernel");
-            if ((s32)n != value)
-                draw(d, pr, (Pixel)(weigh(alpha_source_row, colour(n)) +
-                                    weigh(alpha_dest_row, *d)));
+            if ((s32)n != value) {
+                if constexpr (sizeof(Pixel) == 2)
+                    draw(d, pr, alpha_blend15(colour(n), *d));
+                else
+                    draw(d, pr, alpha_blend32(colour(n), *d));
+            }
         } else {
             static_assert(sizeof(Pixel) != 1, "no 8-bit alpha kernel");
             if ((s32)n == value)

@@ -6,12 +6,6 @@
 
 namespace {
 
-struct Bitmap {
-    PixelBitmap *b;
-    Bitmap(int w, int h, int d) : b(osd_alloc_bitmap(w, h, d)) {}
-    ~Bitmap() { osd_release_bitmap(b); }
-};
-
 u32 trunc(const PixelBitmap *b, u32 v)
 {
     return b->depth == 8 ? (v & 0xff) : (v & 0xffff);
@@ -137,6 +131,20 @@ TEST(CopyBitmap, WorkedCases)
         EXPECT_EQ(px(d1.b, 0, 0), 0x53u);
     }
 
+    // Mode 3 with a transparent value no 8-bit pixel can hold (-1 for none, 0x1ff) copies every
+    // pixel, 255 included, at every alignment.
+    Bitmap row(12, 1, 8), drow(12, 1, 8);
+    for (int x = 0; x < 12; x++)
+        set_px(row.b, x, 0, x < 8 ? 0xff : x);
+    for (s32 value : {-1, 0x1ff, 256})
+        for (int flip = 0; flip < 2; flip++) {
+            bitmap_fill_all(drow.b, 0x11);
+            copybitmap_to8(drow.b, row.b, flip, 0, 0, 0, nullptr, TRANS_PEN_RAW, value);
+            for (int x = 0; x < 12; x++)
+                EXPECT_EQ(px(drow.b, x, 0), px(row.b, flip ? 11 - x : x, 0)) << value << " " << x;
+            EXPECT_TRUE(margins_hold(drow.b, 0x11));
+        }
+
     // A source larger than the destination is cut to it.
     Bitmap big(100, 50, 16), small(10, 5, 16);
     bitmap_fill_all(small.b, 0x99);
@@ -153,13 +161,20 @@ TEST(CopyBitmap, RefusedModesShowAMessageAndCopyNothing)
 {
     for (u32 mode : {2u, 4u, 5u, 6u, 7u, 8u, 11u, 12u, 13u, 200u}) {
         test_machine_reset();
-        Bitmap src(4, 4, 8), dest(4, 4, 8);
+        Bitmap src(4, 4, 8), dest(4, 4, 8), s16(4, 4, 16), d16(4, 4, 16);
         bitmap_fill_all(src.b, 1);
+        bitmap_fill_all(s16.b, 1);
         copybitmap_to8(dest.b, src.b, 0, 0, 0, 0, nullptr, mode, 0);
-        copybitmap_to16(nullptr, nullptr, 0, 0, 0, 0, nullptr, mode, 0);
+        copybitmap_to16(d16.b, s16.b, 0, 0, 1, 1, nullptr, mode, 0);
+        // A rectangle that clips to nothing returns before the mode is looked at.
+        copybitmap_to8(dest.b, src.b, 0, 0, 4, 0, nullptr, mode, 0);
         ASSERT_EQ(popup_messages.size(), 2u) << mode;
         EXPECT_EQ(popup_messages[0], "copybitmap pen mode not supported");
+        EXPECT_EQ(popup_messages[1], "copybitmap pen mode not supported");
+        EXPECT_TRUE(margins_hold(dest.b, 0));
+        EXPECT_TRUE(margins_hold(d16.b, 0));
         EXPECT_EQ(px(dest.b, 0, 0), 0u);
+        EXPECT_EQ(px(d16.b, 3, 3), 0u);
     }
     // Bitmaps of another pixel width than the core's are left alone.
     test_machine_reset();

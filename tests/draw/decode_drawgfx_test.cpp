@@ -6,13 +6,6 @@
 
 namespace {
 
-struct Bitmap {
-    PixelBitmap *b;
-    Bitmap(int w, int h, int d) : b(osd_alloc_bitmap(w, h, d)) {}
-    ~Bitmap() { osd_release_bitmap(b); }
-    Bitmap(const Bitmap &) = delete;
-};
-
 // A hand-built set: `count` elements of w x h, any flags, pens below 64.
 struct TestSet {
     GfxSet set{};
@@ -297,10 +290,20 @@ TEST(DrawGfx, UnsupportedModesReportAndAlphaAtEightBitsIsSilent)
 
     drawgfx_to8(bm.b, &ts.set, 0, 0, 0, 0, 2, 3, nullptr, TRANS_BLEND, 0, nullptr, 0);
     drawgfx_to16(b16.b, &ts.set, 0, 0, 0, 0, 2, 3, nullptr, 13, 0, pri.b, 0);
-    ASSERT_EQ(popup_messages.size(), 2u);
+    // The mode is refused before the set's colours or the priority bitmap are looked at: a
+    // set without a colour table and a priority bitmap of another pitch still get the message.
+    Bitmap narrow(8, 16, 8);
+    TestSet bare(8, 8, 1, 0, rng);
+    drawgfx_to16(b16.b, &bare.set, 0, 0, 0, 0, 2, 3, nullptr, TRANS_BLEND, 0, nullptr, 0);
+    drawgfx_to8(bm.b, &ts.set, 0, 0, 0, 0, 2, 3, nullptr, 0xffffffffu, 0, narrow.b, 0);
+    // Clipped away: no message, no mark.
+    drawgfx_to8(bm.b, &ts.set, 0, 0, 0, 0, 16, 3, nullptr, TRANS_BLEND, 0, nullptr, 0);
+    ASSERT_EQ(popup_messages.size(), 4u);
     EXPECT_EQ(popup_messages[0], "drawgfx pen mode not supported");
     EXPECT_EQ(popup_messages[1], "pdrawgfx pen mode not supported");
-    EXPECT_EQ(dirty_marks.size(), 2u);   // marked before the mode is looked at
+    EXPECT_EQ(popup_messages[2], "drawgfx pen mode not supported");
+    EXPECT_EQ(popup_messages[3], "pdrawgfx pen mode not supported");
+    EXPECT_EQ(dirty_marks.size(), 4u);   // marked before the mode is looked at
 
     popup_messages.clear();
     drawgfx_to8(bm.b, &ts.set, 0, 0, 0, 0, 2, 3, nullptr, TRANS_ALPHA_ONE, 0x0102, nullptr, 0);

@@ -18,6 +18,15 @@ extern MachineConfig test_config;
 // fakes' records and the drawing tables.
 void test_machine_reset(int orientation = 0, u32 video_flags = 0);
 
+// A bitmap of the OS layer, released at the end of the scope.
+struct Bitmap {
+    PixelBitmap *b;
+    Bitmap(int w, int h, int d) : b(osd_alloc_bitmap(w, h, d)) {}
+    ~Bitmap() { osd_release_bitmap(b); }
+    Bitmap(const Bitmap &) = delete;
+    Bitmap &operator=(const Bitmap &) = delete;
+};
+
 // Bitmap helpers.
 inline size_t bitmap_pitch_bytes(const PixelBitmap *b)
 {

@@ -6,13 +6,6 @@
 
 namespace {
 
-struct Bitmap {
-    PixelBitmap *b;
-    Bitmap(int w, int h, int d) : b(osd_alloc_bitmap(w, h, d)) {}
-    ~Bitmap() { osd_release_bitmap(b); }
-    Bitmap(const Bitmap &) = delete;
-};
-
 struct RozArgs {
     u32 start_x, start_y;
     int ixx, ixy, iyx, iyy;

@@ -27,12 +27,6 @@ u32 depth_mask(int depth)
     return depth == 8 ? 0xff : depth == 32 ? 0xffffffffu : 0xffff;
 }
 
-struct Bitmap {
-    PixelBitmap *b;
-    Bitmap(int w, int h, int d) : b(osd_alloc_bitmap(w, h, d)) {}
-    ~Bitmap() { osd_release_bitmap(b); }
-};
-
 } // namespace
 
 TEST(Scanline, DrawThenReadReturnsTheRunInEveryOrientationAndDepth)
