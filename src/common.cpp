@@ -147,6 +147,19 @@ static void report_append(RomLoadState *state, const char *format, ...) {
     va_end(args);
 }
 
+// Appends the report's closing line. It always fits: when the text is full, whole lines are
+// dropped from its end to make room, so the verdict is never the part that is cut.
+static void report_close(RomLoadState *state, const char *line) {
+    const size_t capacity = sizeof state->message_text - 1;
+    const size_t need = std::strlen(line);
+    if (std::strlen(state->message_text) + need > capacity) {
+        size_t keep = capacity - need;
+        while (keep > 0 && state->message_text[keep - 1] != '\n') keep--;
+        state->message_text[keep] = 0;
+    }
+    report_append(state, "%s", line);
+}
+
 int romlist_count_files(const RomModule *list) {
     if (!list) return 0;
     int count = 0;
@@ -193,6 +206,7 @@ int romload_read_chunk(RomLoadState *state, const RomModule *entry) {
     }
 
     const u32 stride = group + skip;
+    size_t position = 0;
     const u32 block_max = (sizeof state->block_buffer / group) * group;
     u32 remaining = length;
     while (remaining > 0) {
@@ -204,11 +218,12 @@ int romload_read_chunk(RomLoadState *state, const RomModule *entry) {
         } else {
             for (u32 i = 0; i < block; i++) state->block_buffer[i] = random_byte();
         }
-        // Distribute what arrived, even when the file ended inside this block.
+        // Distribute what arrived, even when the file ended inside this block. The position
+        // is kept as an index: after the last group it may lie beyond the region's end.
         const u8 *src = state->block_buffer;
-        for (u32 done = 0; done < got; dest += stride) {
+        for (u32 done = 0; done < got; position += stride) {
             for (u32 i = 0; i < group && done < got; i++, done++) {
-                u8 *d = reverse ? dest + (group - 1 - i) : dest + i;
+                u8 *d = dest + position + (reverse ? group - 1 - i : i);
                 u8 b = *src++;
                 *d = mask == 0xff ? b : u8((*d & ~mask) | ((b << shift) & mask));
             }
@@ -407,10 +422,10 @@ int romload_report_results(RomLoadState *state) {
     osd_print_rom_loading_line(nullptr, state->files_loaded, state->files_total);
     if (state->warnings == 0 && state->errors == 0) return 0;
     if (state->errors) {
-        report_append(state, "ERROR: required files are missing, the game cannot be run.\n");
+        report_close(state, "ERROR: required files are missing, the game cannot be run.\n");
         bailing = 1;
     } else {
-        report_append(state, "WARNING: the game might not run correctly.\n");
+        report_close(state, "WARNING: the game might not run correctly.\n");
     }
     std::printf("%s", state->message_text);
     if (!core_options.skip_prompts && !bailing) {
@@ -667,10 +682,11 @@ void snapshot_save(PixelBitmap *bitmap) {
 
 void legal_notice_print() {
     std::printf(
-        "ZOVI reproduces the workings of arcade machines on this computer. It needs images of\n"
-        "the program and data ROMs of each machine, and those images remain the property of\n"
-        "their rights holders: only the owner of the original arcade board may use them.\n"
-        "No ROM image comes with ZOVI, and none ever will. Offering ZOVI together with ROM\n"
-        "images, on a disc, a web site or in any other way, infringes the rights holders'\n"
-        "copyright and is illegal; please tell the authors of ZOVI if you come across it.\n\n");
+        "ZOVI is an emulator: it reproduces the behaviour of arcade machines on this computer,\n"
+        "so that their original programs run on it as they ran on the real boards. To do so it\n"
+        "needs images of the ROM chips of each machine. Those images remain the property of\n"
+        "their rights holders, and only the owner of the arcade machine they were read from\n"
+        "may use them. No ROM image is distributed with ZOVI, and none ever will be. Offering\n"
+        "ZOVI together with ROM images, on a disc, on a web site or in any other way, infringes\n"
+        "the rights holders' copyright and is illegal.\n\n");
 }

@@ -200,6 +200,8 @@ void list_driver_roms(const RomModule *list, const char *name);
 
 extern u32 coin_count[4];
 extern u32 coin_last_state[4];
+// The same four line states under the name the input system and the bookkeeping use.
+inline u32 (&coin_line_state)[4] = coin_last_state;
 extern u32 coin_lockout[4];
 void coin_counter_line(int number, int state);
 void coin_lockout_line(int number, int state);

@@ -162,15 +162,24 @@ static const char *game_name() {
     return (Machine && Machine->driver && Machine->driver->name) ? Machine->driver->name : "";
 }
 
+// A buffer of the range's length; false when none can be had.
+static bool range_buffer(const HiscoreRange *r, std::vector<u8> *data) {
+    try {
+        data->resize(size_t(r->length));
+    } catch (const std::bad_alloc &) {
+        return false;
+    }
+    return true;
+}
+
 void hiscore_file_load() {
     FakeFileHandle *file = osd_fopen(game_name(), nullptr, FT_HIGHSCORE, 0);
     scores_loaded = 1;   // a first run without a file still saves at the end
     if (!file) return;
     for (HiscoreRange *r = range_list; r; r = r->next) {
         std::vector<u8> data;
-        try {
-            data.resize(size_t(r->length));
-        } catch (const std::bad_alloc &) {
+        if (!range_buffer(r, &data)) {
+            osd_file_seek(file, r->length, SEEK_CUR);   // the later ranges keep their bytes
             continue;
         }
         int got = osd_file_read(file, data.data(), r->length);
@@ -184,9 +193,7 @@ void hiscore_file_save() {
     if (!file) return;
     for (HiscoreRange *r = range_list; r; r = r->next) {
         std::vector<u8> data;
-        try {
-            data.resize(size_t(r->length));
-        } catch (const std::bad_alloc &) {
+        if (!range_buffer(r, &data)) {
             osd_file_abandon(file);
             return;
         }

@@ -15,3 +15,12 @@ void palette_clear_changes(void);
 
 // 16-bit shadow entries (256 at depth 8, 65536 otherwise); null when the palette has none.
 extern u16 *shadow_table;
+
+// Palette RAM that a driver's memory write map points its base pointers at; the palette-RAM
+// handlers read and write colours through them. The 16- and 32-bit names serve 16- and 32-bit
+// maps; the _2 blocks hold the second half of a split palette.
+extern u8 *palette_ram;
+extern u8 *palette_ram_2;
+extern u16 *palette_ram16;
+extern u16 *palette_ram16_2;
+extern u32 *palette_ram32;

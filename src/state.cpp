@@ -89,27 +89,29 @@ void register_item(const char *module_name, int instance, const char *name, void
                          instance, module_name, name);
         return;
     }
-    SaveStateModule *module = state_module_lookup(module_name);
-    if (!module)
+    // The new record is made first, so that running out of memory leaves the registry as it
+    // was (no empty module record left behind).
+    SaveStateItem *item = static_cast<SaveStateItem *>(malloc(sizeof(SaveStateItem)));
+    char *copy = copy_text(name);
+    SaveStateModule *module = (item && copy) ? state_module_lookup(module_name) : nullptr;
+    if (!module) {
+        free(item);
+        free(copy);
         return;
+    }
     SaveStateItem **link = &module->instances[instance];
     while (*link) {
         int order = strcmp((*link)->name, name);
         if (order == 0) {
             error_log_printf("Duplicate save state registration entry (%s, %d, %s)\n", module_name,
                              instance, name);
+            free(item);
+            free(copy);
             return;
         }
         if (order > 0)
             break;
         link = &(*link)->next;
-    }
-    SaveStateItem *item = static_cast<SaveStateItem *>(malloc(sizeof(SaveStateItem)));
-    char *copy = copy_text(name);
-    if (!item || !copy) {
-        free(item);
-        free(copy);
-        return;
     }
     item->next = *link;
     item->name = copy;
@@ -121,7 +123,8 @@ void register_item(const char *module_name, int instance, const char *name, void
     *link = item;
 }
 
-void register_callback(CallbackNode **list, SaveStateCallback function) {
+// Adds a pre-save or post-load function under the current tag.
+void ss_register_func(CallbackNode **list, SaveStateCallback function) {
     for (CallbackNode *node = *list; node; node = node->next) {
         if (node->function == function && node->tag == current_tag) {
             error_log_printf("Duplicate save state function (%d, 0x%x)\n", current_tag,
@@ -152,6 +155,15 @@ void run_callbacks(CallbackNode *list) {
     for (CallbackNode *node = list; node; node = node->next)
         if (node->tag == current_tag)
             node->function();
+}
+
+// Where an item's bytes lie in the file buffer, or null for an item that has no place in it
+// (registered after the offsets were assigned).
+u8 *item_place(const SaveStateItem *item) {
+    u64 size = static_cast<u64>(element_size(item->type)) * item->count;
+    if (!file_buffer || item->offset < STATE_HEADER_SIZE || item->offset + size > file_size)
+        return nullptr;
+    return file_buffer + item->offset;
 }
 
 void forget_buffer(void) {
@@ -185,6 +197,8 @@ void write_le32(u8 *p, u32 value) {
 // Registry
 
 SaveStateModule *state_module_lookup(const char *name) {
+    if (!name)
+        return nullptr;
     SaveStateModule **link = &module_list;
     while (*link) {
         int order = strcmp((*link)->name, name);
@@ -218,8 +232,8 @@ void state_save_add_u32(const char *m, int i, const char *n, u32 *d, unsigned c)
 void state_save_add_int(const char *m, int i, const char *n, int *d) { register_item(m, i, n, d, 1, SS_INT); }
 void state_save_add_double(const char *m, int i, const char *n, double *d, unsigned c) { register_item(m, i, n, d, c, SS_DOUBLE); }
 
-void state_save_add_presave(SaveStateCallback function) { register_callback(&presave_list, function); }
-void state_save_add_postload(SaveStateCallback function) { register_callback(&postload_list, function); }
+void state_save_add_presave(SaveStateCallback function) { ss_register_func(&presave_list, function); }
+void state_save_add_postload(SaveStateCallback function) { ss_register_func(&postload_list, function); }
 
 void state_save_select_tag(int tag) { current_tag = tag; }
 int state_save_current_tag(void) { return current_tag; }
@@ -297,7 +311,9 @@ void state_save_store_tag(void) {
     for_each_item([](SaveStateItem *item) {
         if (item->tag != current_tag)
             return;
-        u8 *place = file_buffer + item->offset;
+        u8 *place = item_place(item);
+        if (!place)
+            return;
         if (item->type == SS_INT)
             write_le32(place, static_cast<u32>(*static_cast<int *>(item->data)));
         else
@@ -340,37 +356,50 @@ int state_save_read_file(FakeFileHandle *file) {
     u32 signature = state_registry_signature();
     u32 expected = state_save_file_size();
     int length = file ? osd_file_length(file) : 0;
-    if (length <= 0 || static_cast<u64>(length) > STATE_MAX_SIZE) {
+    if (length <= 0) {
         ui_popup_text("Error: This is not a zovi save file");
         return 1;
     }
-    u8 *buffer = static_cast<u8 *>(malloc(static_cast<size_t>(length)));
-    if (!buffer) {
-        error_log_printf("malloc failed in state_save_read_file\n");
-        ui_popup_text("Error: Unable to load state: out of memory");
-        return 1;
-    }
-    int got = osd_file_read(file, buffer, length);
+
+    // The header is checked first; the whole file is read only when it has the registry's size.
+    u8 header[STATE_HEADER_SIZE];
+    int header_length = length < STATE_HEADER_SIZE ? length : STATE_HEADER_SIZE;
     const char *refusal = nullptr;
-    if (got != length) {
+    if (osd_file_read(file, header, header_length) != header_length) {
         ui_popup_text("Error: Unable to read the save file");
         refusal = "read";
-    } else if (length < 8 || memcmp(buffer, STATE_MAGIC, 8) != 0) {
+    } else if (length < 8 || memcmp(header, STATE_MAGIC, 8) != 0) {
         ui_popup_text("Error: This is not a zovi save file");
         refusal = "magic";
     } else if (length < STATE_HEADER_SIZE) {
         ui_popup_text("Error: Save file has the wrong length (%d bytes, %u expected)", length, expected);
         refusal = "length";
-    } else if (buffer[8] != STATE_VERSION) {
-        ui_popup_text("Error: Wrong version in save file (%d, 1 expected)", buffer[8]);
+    } else if (header[8] != STATE_VERSION) {
+        ui_popup_text("Error: Wrong version in save file (%d, 1 expected)", header[8]);
         refusal = "version";
-    } else if (read_le32(buffer + 20) != signature) {
+    } else if (read_le32(header + 20) != signature) {
         ui_popup_text("Error: Incompatible save file (signature %08x, expected %08x)",
-                      read_le32(buffer + 20), signature);
+                      read_le32(header + 20), signature);
         refusal = "signature";
     } else if (static_cast<u32>(length) != expected) {
         ui_popup_text("Error: Save file has the wrong length (%d bytes, %u expected)", length, expected);
         refusal = "length";
+    }
+    u8 *buffer = nullptr;
+    if (!refusal) {
+        buffer = static_cast<u8 *>(malloc(expected));
+        if (!buffer) {
+            error_log_printf("malloc failed in state_save_read_file\n");
+            ui_popup_text("Error: Unable to load state: out of memory");
+            refusal = "memory";
+        } else {
+            memcpy(buffer, header, STATE_HEADER_SIZE);
+            int rest = static_cast<int>(expected - STATE_HEADER_SIZE);
+            if (osd_file_read(file, buffer + STATE_HEADER_SIZE, rest) != rest) {
+                ui_popup_text("Error: Unable to read the save file");
+                refusal = "read";
+            }
+        }
     }
     if (refusal) {
         error_log_printf("state_save_read_file: file refused (%s)\n", refusal);
@@ -379,13 +408,13 @@ int state_save_read_file(FakeFileHandle *file) {
     }
 
     int sound_off = Machine ? Machine->sample_rate == 0 : 0;
-    if ((buffer[9] & 1) && !sound_off)
+    if ((header[9] & 1) && !sound_off)
         ui_popup_text("Warning: Game was saved with sound off, but sound is on.  Result may be interesting.");
-    else if (!(buffer[9] & 1) && sound_off)
+    else if (!(header[9] & 1) && sound_off)
         ui_popup_text("Warning: Game was saved with sound on, but sound is off.  Result may be interesting.");
 
     file_buffer = buffer;
-    file_size = static_cast<u32>(length);
+    file_size = expected;
     file_handle = file;
     assign_offsets();
     return 0;
@@ -398,7 +427,9 @@ void state_save_restore_tag(void) {
     for_each_item([swap](SaveStateItem *item) {
         if (item->tag != current_tag)
             return;
-        const u8 *place = file_buffer + item->offset;
+        const u8 *place = item_place(item);
+        if (!place)
+            return;
         if (item->type == SS_INT) {
             *static_cast<int *>(item->data) = static_cast<int>(read_le32(place));
             return;
@@ -440,6 +471,11 @@ void state_save_swap64(void *data, unsigned count) { swap_bytes(data, count, 8);
 FakeFileHandle *state_slot_open(const char *game, char slot, int write) {
     if (!game || !slot)
         return nullptr;
+    // The slot becomes part of a file name: path separators and control characters are refused.
+    if (slot == '/' || slot == '\\' || static_cast<unsigned char>(slot) < 0x20 || slot == 0x7f) {
+        error_log_printf("state_slot_open: slot character %d refused\n", static_cast<unsigned char>(slot));
+        return nullptr;
+    }
     char slot_text[2] = {slot, 0};
     FakeFileHandle *file = osd_fopen(game, slot_text, FT_STATE, write);
     if (file && write && file == written_file)

@@ -9,6 +9,8 @@ struct Tilemap;
 int tilemap_system_start(void);
 // Deletes every tilemap and frees priority_bitmap.
 void tilemap_system_stop(void);
+// Registered by tilemap_system_start as a post-load function: every tile is fetched again.
+void tilemap_after_state_load(void);
 // Sets the flip (1 flip X, 2 flip Y) of one tilemap, or of all with null, and marks them dirty.
 void tilemap_flip_assign(Tilemap *tilemap, int flip);
 

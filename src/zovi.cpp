@@ -299,9 +299,12 @@ int vh_open(void) {
         const GfxSetDecodeEntry &entry = decode[i];
         u8 *base = get_region_base(entry.region);
         u32 length = get_region_length(entry.region);
-        GfxSetLayout layout = *entry.layout;
-        // A layout that cannot be resolved, or that would read past its region, is refused.
-        bool usable = base && gfx_layout_resolve(&layout, length) == 0 &&
+        GfxSetLayout layout{};
+        if (entry.layout)
+            layout = *entry.layout;
+        // A missing layout, one that cannot be resolved, or one that would read past its region
+        // is refused.
+        bool usable = base && entry.layout && gfx_layout_resolve(&layout, length) == 0 &&
                       static_cast<u64>(entry.offset) * 8 + gfx_layout_source_bits(&layout) <=
                           static_cast<u64>(length) * 8;
         if (!usable) {
@@ -538,6 +541,10 @@ video_done:
 }
 
 void machine_close(void) {
+    // The run loop ends the CPU cores; when it never ran (video, sound or a start-up screen
+    // stopped the start) they are ended here.
+    if (cpu_count() > 0)
+        cpu_run_loop_finish();
     memory_release();
     free_all_region_slots();
     dispose_input_ports();
@@ -565,7 +572,8 @@ void screen_draw(void) {
     if (full_refresh_pending)
         osd_mark_dirty_blocks(Machine->ui_left, Machine->ui_top, Machine->ui_left + Machine->ui_width - 1,
                               Machine->ui_top + Machine->ui_height - 1);
-    Machine->config->on_video_update(Machine->screen_bitmap, full_refresh_pending);
+    if (Machine->config->on_video_update)
+        Machine->config->on_video_update(Machine->screen_bitmap, full_refresh_pending);
     if (artwork_loaded())
         artwork_compose(artwork_bitmap, Machine->screen_bitmap, full_refresh_pending);
     full_refresh_pending = 0;

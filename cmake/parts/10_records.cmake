@@ -6,41 +6,45 @@ target_sources(zovi_core PRIVATE
 target_sources(zovi_drivers PRIVATE
   ${CMAKE_SOURCE_DIR}/src/driver.cpp)
 
-# Recording fakes of every service the run sequence and the save states call (tests only).
-set(ZOVI_RECORDS_FAKES
+# The call recorder, the log and the pop-up texts: what the save-state tests need besides the
+# file layer and the running-machine record.
+set(ZOVI_STATE_FAKES
   ${CMAKE_SOURCE_DIR}/tests/fakes/fake_log.cpp
   ${CMAKE_SOURCE_DIR}/tests/fakes/log_fake.cpp
+  ${CMAKE_SOURCE_DIR}/tests/fakes/ui_fake.cpp)
+
+# Recording fakes of every service the run sequence and the save states call (tests only).
+set(ZOVI_RECORDS_FAKES
+  ${ZOVI_STATE_FAKES}
   ${CMAKE_SOURCE_DIR}/tests/fakes/video_fake.cpp
   ${CMAKE_SOURCE_DIR}/tests/fakes/input_fake.cpp
   ${CMAKE_SOURCE_DIR}/tests/fakes/sound_fake.cpp
-  ${CMAKE_SOURCE_DIR}/tests/fakes/ui_fake.cpp
   ${CMAKE_SOURCE_DIR}/tests/fakes/osd_fake.cpp
   ${CMAKE_SOURCE_DIR}/tests/fakes/core_fakes.cpp
   ${CMAKE_SOURCE_DIR}/tests/fakes/fileio_fake.cpp
   ${CMAKE_SOURCE_DIR}/tests/fakes/core_options_fake.cpp)
 
-zovi_test(records_run_tests SOURCES
-  ${CMAKE_SOURCE_DIR}/tests/core/records_run.cpp
+# The run sequence and the save states over those fakes.
+set(ZOVI_RECORDS_UNDER_TEST
   ${CMAKE_SOURCE_DIR}/src/zovi.cpp
   ${CMAKE_SOURCE_DIR}/src/state.cpp
   ${CMAKE_SOURCE_DIR}/src/oslayer/bitmap.cpp
   ${ZOVI_RECORDS_FAKES})
 
+zovi_test(records_run_tests SOURCES
+  ${CMAKE_SOURCE_DIR}/tests/core/records_run.cpp
+  ${ZOVI_RECORDS_UNDER_TEST})
+
 zovi_test(records_tables_tests SOURCES
   ${CMAKE_SOURCE_DIR}/tests/core/records_tables.cpp
-  ${CMAKE_SOURCE_DIR}/src/zovi.cpp
-  ${CMAKE_SOURCE_DIR}/src/state.cpp
   ${CMAKE_SOURCE_DIR}/src/driver.cpp
-  ${CMAKE_SOURCE_DIR}/src/oslayer/bitmap.cpp
-  ${ZOVI_RECORDS_FAKES})
+  ${ZOVI_RECORDS_UNDER_TEST})
 
 zovi_test(state_tests SOURCES
   ${CMAKE_SOURCE_DIR}/tests/core/state_registry.cpp
   ${CMAKE_SOURCE_DIR}/tests/core/state_file.cpp
   ${CMAKE_SOURCE_DIR}/src/state.cpp
-  ${CMAKE_SOURCE_DIR}/tests/fakes/fake_log.cpp
-  ${CMAKE_SOURCE_DIR}/tests/fakes/log_fake.cpp
-  ${CMAKE_SOURCE_DIR}/tests/fakes/ui_fake.cpp
+  ${ZOVI_STATE_FAKES}
   ${CMAKE_SOURCE_DIR}/tests/fakes/fileio_fake.cpp
   ${CMAKE_SOURCE_DIR}/tests/fakes/machine_fake.cpp)
 zovi_test(state_disk_tests SOURCES
@@ -49,9 +53,7 @@ zovi_test(state_disk_tests SOURCES
   ${CMAKE_SOURCE_DIR}/src/oslayer/fileio.cpp
   ${CMAKE_SOURCE_DIR}/src/oslayer/platform/fs.cpp
   ${CMAKE_SOURCE_DIR}/src/unzip.cpp
-  ${CMAKE_SOURCE_DIR}/tests/fakes/fake_log.cpp
-  ${CMAKE_SOURCE_DIR}/tests/fakes/log_fake.cpp
-  ${CMAKE_SOURCE_DIR}/tests/fakes/ui_fake.cpp
+  ${ZOVI_STATE_FAKES}
   ${CMAKE_SOURCE_DIR}/tests/fakes/machine_fake.cpp)
 
 foreach(t records_run_tests records_tables_tests state_tests state_disk_tests)

@@ -5,6 +5,7 @@
 struct FakeFileHandle;
 
 extern const DriverEntry driver_dozerod;
+extern const MachineConfig dozerod_machine_config;
 
 void dozerod_machine_init(void);
 void dozerod_palette_init(u8 *palette, u16 *colortable, const u8 *color_prom);

@@ -23,6 +23,13 @@ u32 *buffered_spriteram32;
 u8 *buffered_spriteram_2;
 u16 *buffered_spriteram16_2;
 u32 *buffered_spriteram32_2;
+u8 *vectorram;
+int vectorram_size;
+u8 *palette_ram;
+u8 *palette_ram_2;
+u16 *palette_ram16;
+u16 *palette_ram16_2;
+u32 *palette_ram32;
 
 int palette_open(void) {
     error_log_printf("palette_open: the palette manager is not available in this build\n");

@@ -72,6 +72,15 @@ const GfxSetDecodeEntry test_decode[] = {
     {0, 0, &test_layout, 0, 1},
     {-1, 0, nullptr, 0, 0},
 };
+// Four 8 x 8 one-plane elements need 32 bytes; this entry starts one byte in.
+const GfxSetDecodeEntry test_decode_past_region[] = {
+    {0, 1, &test_layout, 0, 1},
+    {-1, 0, nullptr, 0, 0},
+};
+const GfxSetDecodeEntry test_decode_no_layout[] = {
+    {0, 0, nullptr, 0, 1},
+    {-1, 0, nullptr, 0, 0},
+};
 
 const RomModule *const some_roms = reinterpret_cast<const RomModule *>(&test_ports);
 
@@ -168,6 +177,7 @@ TEST_F(RunSequence, NormalRunStartsAndStopsEverythingInOrder) {
     EXPECT_EQ(2, fakes::count("input_ports_build"));
     EXPECT_EQ(2, fakes::count("input_ports_dispose"));
     EXPECT_EQ(0, fakes::count("cheat_engine_start"));
+    EXPECT_EQ(0, fakes::count("cpu_run_loop_finish"));   // the run loop ended the cores itself
     EXPECT_EQ(nullptr, Machine->input_ports);
     EXPECT_EQ(nullptr, Machine->screen_bitmap);
     EXPECT_EQ(nullptr, Machine->ui_font);
@@ -198,8 +208,10 @@ TEST_P(StartFailure, PrintsOneLineAndUndoesWhatWasDone) {
         };
     else
         fakes::failing.insert(fail);
-    if (fail == "gfx_decode") {
-        test_config.gfx_decode_list = test_decode;
+    if (fail == "gfx_decode" || fail == "gfx_past_region" || fail == "gfx_no_layout") {
+        test_config.gfx_decode_list = fail == "gfx_decode"        ? test_decode
+                                      : fail == "gfx_past_region" ? test_decode_past_region
+                                                                  : test_decode_no_layout;
         fakes::on_readroms = [] {
             Machine->regions[0] = MemoryRegion{static_cast<u8 *>(calloc(32, 1)), 32, 0x89, 0};
             return 0;
@@ -225,6 +237,7 @@ TEST_P(StartFailure, PrintsOneLineAndUndoesWhatWasDone) {
     int failed_builds = (fail == "input_ports_build" || fail == "input_ports_build#2") ? 1 : 0;
     expect_balanced("input_ports_build", "input_ports_dispose", failed_builds);
     expect_balanced("memory_init", "memory_release");
+    expect_balanced("cpu_setup", "cpu_run_loop_finish");
     expect_balanced("palette_open", "palette_close", fail == "palette_open" ? 1 : 0);
     expect_balanced("osd_open_display", "osd_teardown_display", fail == "osd_open_display" ? 1 : 0);
     expect_balanced("tilemap_system_start", "tilemap_system_stop");
@@ -265,6 +278,8 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"memory_init", MACH, 1, "memory_init failed\n"},
         FailureCase{"palette_open", VID, 1, nullptr},
         FailureCase{"gfx_decode", "Out of memory decoding gfx\n", 1, nullptr},
+        FailureCase{"gfx_past_region", VID, 1, "decode entry 0"},
+        FailureCase{"gfx_no_layout", VID, 1, "decode entry 0"},
         FailureCase{"osd_open_display", VID, 1, nullptr},
         FailureCase{"bitmap_create_oriented_depth", VID, 1, nullptr},
         FailureCase{"bitmap_create_oriented_depth#2", VID, 1, nullptr},
@@ -279,6 +294,16 @@ INSTANTIATE_TEST_SUITE_P(
                 ch = '_';
         return name;
     });
+
+TEST_F(RunSequence, GameIndexOutsideTheDriverListIsRefused) {
+    for (int game : {-1, 1, 1000}) {
+        SetUp();
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(1, game_run(game)) << game;
+        testing::internal::GetCapturedStdout();
+        EXPECT_TRUE(fakes::calls.empty()) << game;   // nothing was started
+    }
+}
 
 TEST_F(RunSequence, QuitAtAStartUpScreenEndsNormallyWithoutRunning) {
     for (const char *screen : {"copyright_notice_screen", "game_warnings_screen"}) {
@@ -295,6 +320,7 @@ TEST_F(RunSequence, QuitAtAStartUpScreenEndsNormallyWithoutRunning) {
         expect_balanced("on_video_start", "on_video_stop");
         expect_balanced("osd_start_system", "osd_stop_system");
         EXPECT_EQ(1, fakes::count("memory_release"));
+        EXPECT_EQ(1, fakes::count("cpu_run_loop_finish"));   // the cores end without a run
     }
 }
 
@@ -424,6 +450,34 @@ TEST_F(RunSequence, BufferedSpriteRamIsAllocatedAndRegistered) {
     fakes::on_cpu_run_loop = [] { EXPECT_EQ(nullptr, buffered_spriteram); };
     EXPECT_EQ(0, run(&out));
     EXPECT_TRUE(fakes::logged("vh_open():  Video buffers spriteram but spriteram_size is 0\n"));
+}
+
+TEST_F(RunSequence, DecodeListEndsAtItsMarkerOrAfter32Sets) {
+    static GfxSetDecodeEntry long_list[34];
+    for (GfxSetDecodeEntry &entry : long_list)
+        entry = test_decode[0];
+    long_list[33] = test_decode[1];
+    struct { int entries; int decoded; } cases[] = {{1, 1}, {32, 32}, {33, 32}};
+    for (auto &c : cases) {
+        SetUp();
+        long_list[c.entries] = test_decode[1];
+        test_config.gfx_decode_list = long_list;
+        fakes::on_readroms = [] {
+            Machine->regions[0] = MemoryRegion{static_cast<u8 *>(calloc(32, 1)), 32, 0x89, 0};
+            return 0;
+        };
+        static int sets_in_use;
+        fakes::on_cpu_run_loop = [] {
+            sets_in_use = 0;
+            for (GfxSet *set : Machine->gfx_sets)
+                sets_in_use += set != nullptr;
+        };
+        std::string out;
+        EXPECT_EQ(0, run(&out)) << c.entries;
+        EXPECT_EQ(c.decoded, fakes::count("gfx_decode")) << c.entries;
+        EXPECT_EQ(c.decoded, sets_in_use) << c.entries;
+        long_list[c.entries] = test_decode[0];
+    }
 }
 
 TEST_F(RunSequence, DisplayAndBitmapSizes) {

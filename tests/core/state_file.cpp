@@ -358,6 +358,58 @@ TEST_F(StateFile, UnallocatableBufferIsNeverWrittenThrough) {
     EXPECT_EQ(1, load());
 }
 
+std::string hook_order;
+void hook_first(void) { hook_order += "1"; }
+void hook_second(void) { hook_order += "2"; }
+void hook_tag2(void) { hook_order += "t"; }
+
+TEST_F(StateFile, CallbacksRunNewestFirstUnderTheirTag) {
+    state_save_select_tag(0);
+    state_save_add_presave(hook_first);
+    state_save_add_presave(hook_second);
+    state_save_add_postload(hook_first);
+    state_save_add_postload(hook_second);
+    state_save_select_tag(2);
+    state_save_add_presave(hook_tag2);
+    state_save_add_postload(hook_tag2);
+    state_save_select_tag(0);
+    hook_order.clear();
+    ASSERT_EQ(0, save());    // tags 0 and 1 only
+    EXPECT_EQ("21", hook_order);
+    hook_order.clear();
+    ASSERT_EQ(0, load());
+    EXPECT_EQ("21", hook_order);
+}
+
+TEST_F(StateFile, ItemRegisteredAfterTheOffsetsHasNoPlaceInTheBuffer) {
+    fill_board(&board);
+    static u8 late[64];
+    memset(late, 0x99, sizeof late);
+    FakeFileHandle *file = state_slot_open("dozerod", '1', 1);
+    u32 size = state_save_file_size();
+    ASSERT_EQ(0, state_save_save_begin(file));
+    state_save_add_u8("aaa", 0, "late", late, sizeof late);   // first in file order, offset 0
+    state_save_select_tag(0);
+    state_save_store_tag();
+    ASSERT_EQ(0, state_save_write_file());
+    state_slot_close(file);
+    ASSERT_EQ(size, slot_file().size());
+    EXPECT_EQ('Z', slot_file()[0]);
+
+    // Loading: an item added after the file was read is left as it is.
+    state_registry_clear();
+    register_board(&board);
+    ASSERT_EQ(0, save());
+    file = state_slot_open("dozerod", '1', 0);
+    ASSERT_EQ(0, state_save_read_file(file));
+    state_save_add_u8("aaa", 0, "late", late, sizeof late);
+    state_save_restore_tag();
+    state_save_drop_buffer();
+    state_slot_close(file);
+    EXPECT_EQ(0x99, late[0]);
+    EXPECT_EQ(0x99, late[63]);
+}
+
 TEST_F(StateFile, SlotsHaveTheirOwnFiles) {
     fill_board(&board);
     ASSERT_EQ(0, save('1'));
@@ -372,7 +424,9 @@ TEST_F(StateFile, SlotsHaveTheirOwnFiles) {
     ASSERT_EQ(0, load('2'));
     EXPECT_EQ(0x2222, board.pc);
     EXPECT_EQ(-1, load('3'));           // no such slot file
-    EXPECT_EQ(nullptr, state_slot_open("dozerod", 0, 0));
+    for (char slot : {'\0', '/', '\\', '\n'})
+        EXPECT_EQ(nullptr, state_slot_open("dozerod", slot, 1)) << int(slot);
+    EXPECT_EQ(2u, fakes::disk.size());
 }
 
 TEST_F(StateFile, SaveHandleClosedWithoutASaveKeepsTheEarlierFile) {

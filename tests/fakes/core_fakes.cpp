@@ -16,13 +16,24 @@ int state_request_kind_seen = -1;
 char state_request_slot_seen = 0;
 }
 
-void cpu_setup(void) { fakes::call("cpu_setup"); }
+// The CPUs set up by cpu_setup, until the run loop (or its finish) ends them.
+static int fake_cpu_total;
+
+void cpu_setup(void) {
+    fakes::call("cpu_setup");
+    fake_cpu_total = 1;
+}
 void cpu_run_loop(void) {
     fakes::call("cpu_run_loop");
     if (fakes::on_cpu_run_loop)
         fakes::on_cpu_run_loop();
+    fake_cpu_total = 0;
 }
-void cpu_run_loop_finish(void) { fakes::call("cpu_run_loop_finish"); }
+void cpu_run_loop_finish(void) {
+    fakes::call("cpu_run_loop_finish");
+    fake_cpu_total = 0;
+}
+int cpu_count(void) { return fake_cpu_total; }
 void state_request_schedule(int kind, char slot) {
     fakes::call("state_request_schedule");
     fakes::state_request_kind_seen = kind;
@@ -77,7 +88,10 @@ void visible_area_assign(int min_x, int max_x, int min_y, int max_y) {
 }
 
 int gfx_layout_resolve(GfxSetLayout *, u32) { return 0; }
-u64 gfx_layout_source_bits(const GfxSetLayout *) { return 0; }
+// Elements laid end to end: enough to tell a region that holds a set from one that is short.
+u64 gfx_layout_source_bits(const GfxSetLayout *layout) {
+    return static_cast<u64>(layout->total) * layout->element_stride;
+}
 GfxSet *gfx_decode(const u8 *, const GfxSetLayout *) {
     if (fakes::call("gfx_decode"))
         return nullptr;

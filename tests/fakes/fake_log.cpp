@@ -1,6 +1,7 @@
 #include "fakes/fake_log.h"
 
 #include <algorithm>
+#include <cstdio>
 
 namespace fakes {
 
@@ -46,6 +47,12 @@ bool logged(const std::string &text) {
         if (line.find(text) != std::string::npos)
             return true;
     return false;
+}
+
+std::string format_text(const char *format, va_list args) {
+    char text[1024];
+    vsnprintf(text, sizeof text, format, args);
+    return text;
 }
 
 }  // namespace fakes

@@ -1,6 +1,7 @@
 // Call recorder shared by the test fakes: every fake appends its service's name to
 // fakes::calls, and a service named in fakes::failing reports failure.
 #pragma once
+#include <cstdarg>
 #include <functional>
 #include <set>
 #include <string>
@@ -31,5 +32,7 @@ int count(const std::string &name);
 int index_of(const std::string &name);
 // Whether the log holds a line containing text.
 bool logged(const std::string &text);
+// A printf-style message as text (what the log and the pop-up fakes keep).
+std::string format_text(const char *format, va_list args);
 
 }  // namespace fakes

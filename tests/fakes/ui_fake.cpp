@@ -1,7 +1,6 @@
 // Recording fakes of the user interface and the cheat engine; ui_popup_text keeps its texts in
 // fakes::popups.
 #include <cstdarg>
-#include <cstdio>
 #include <cstdlib>
 
 #include "cheat.h"
@@ -30,12 +29,10 @@ void ui_orientation_enter(void) { fakes::call("ui_orientation_enter"); }
 void ui_orientation_leave(void) { fakes::call("ui_orientation_leave"); }
 
 void ui_popup_text(const char *format, ...) {
-    char text[1024];
     va_list args;
     va_start(args, format);
-    vsnprintf(text, sizeof text, format, args);
+    fakes::popups.push_back(fakes::format_text(format, args));
     va_end(args);
-    fakes::popups.push_back(text);
 }
 
 void cheat_engine_start(void) { fakes::call("cheat_engine_start"); }

@@ -42,6 +42,8 @@ TEST_F(MachineHelpers, RegionsAreFoundByNumberOrId) {
 TEST_F(MachineHelpers, CoinCountersCountRisingEdges) {
     for (int s : {1, 1, 0, 1}) coin_counter_line(0, s);
     EXPECT_EQ(coin_count[0], 2u);
+    EXPECT_EQ(coin_line_state[0], 1u);   // the other name of the line states
+    EXPECT_EQ(&coin_line_state[0], &coin_last_state[0]);
     coin_counter_line(4, 1);
     coin_counter_line(-1, 1);
     EXPECT_EQ(coin_count[1] + coin_count[2] + coin_count[3], 0u);

@@ -459,7 +459,16 @@ TEST_F(RomLoader, TheReportIsBoundedTo4095Characters) {
     list.push_back(RomModule ROM_END);
     EXPECT_EQ(load(list.data()), 1);
     EXPECT_EQ(romload_last_state()->errors, 400);
-    EXPECT_EQ(std::strlen(romload_last_state()->message_text), 4095u);
+    // whole lines are dropped to make room for the verdict, which always closes the report
+    const std::string text = romload_last_state()->message_text;
+    const std::string verdict = "ERROR: required files are missing, the game cannot be run.\n";
+    EXPECT_LE(text.size(), 4095u);
+    EXPECT_GT(text.size(), 4095u - 80u);
+    ASSERT_GT(text.size(), verdict.size());
+    EXPECT_EQ(text.substr(text.size() - verdict.size()), verdict);
+    EXPECT_EQ(text[text.size() - verdict.size() - 1], '\n');
+    EXPECT_EQ(text.rfind("missing_file_with_a_long_name_", 0), 0u);
+    EXPECT_NE(out.find(verdict), std::string::npos);
 }
 
 TEST_F(RomLoader, CountsAndIterators) {
