@@ -56,11 +56,6 @@ zovi_test(state_disk_tests SOURCES
   ${ZOVI_STATE_FAKES}
   ${CMAKE_SOURCE_DIR}/tests/fakes/machine_fake.cpp)
 
-foreach(t records_run_tests records_tables_tests state_tests state_disk_tests)
-  if(TARGET ${t})
-    target_link_libraries(${t} PRIVATE ZLIB::ZLIB)
-  endif()
-endforeach()
 
 # Stand-ins for the program: each file is replaced when its subsystem is built. (Each stands
 # alone, so a library listed before zovi_standins that defines the real services wins.)

@@ -23,7 +23,4 @@ set(SCHED_TEST_SOURCES
   ${CMAKE_SOURCE_DIR}/tests/fakes/fileio_fake.cpp)
 foreach(t timer scheduler interrupts frame cpuintrf)
   zovi_test(sched_${t}_test SOURCES ${SCHED_TEST_SOURCES} ${CMAKE_SOURCE_DIR}/tests/core/sched_${t}_test.cpp)
-  if(TARGET sched_${t}_test)
-    target_link_libraries(sched_${t}_test PRIVATE ZLIB::ZLIB)
-  endif()
 endforeach()

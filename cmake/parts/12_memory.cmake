@@ -20,9 +20,6 @@ zovi_test(memory_tests SOURCES ${MEMORY_TEST_SOURCES}
   ${CMAKE_SOURCE_DIR}/tests/core/memory_access_test.cpp
   ${CMAKE_SOURCE_DIR}/tests/core/memory_install_test.cpp
   ${CMAKE_SOURCE_DIR}/tests/core/memory_state_test.cpp)
-if(TARGET memory_tests)
-  target_link_libraries(memory_tests PRIVATE ZLIB::ZLIB)
-endif()
 
 # The benchmark carries its own minimal CPU-interface and region services; the save-state
 # registry and the log come from the shared fakes.
@@ -35,6 +32,3 @@ zovi_bench(memory_bench SOURCES
   ${CMAKE_SOURCE_DIR}/tests/fakes/ui_fake.cpp
   ${CMAKE_SOURCE_DIR}/tests/fakes/fileio_fake.cpp
   ${CMAKE_SOURCE_DIR}/bench/memory_bench.cpp)
-if(TARGET memory_bench)
-  target_link_libraries(memory_bench PRIVATE ZLIB::ZLIB)
-endif()

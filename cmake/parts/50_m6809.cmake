@@ -33,9 +33,6 @@ if(ZOVI_TESTS)
       ${M6809_TEST_SUPPORT}
     LIBS zovi_m6809
     DEPENDS m6809_test_programs)
-  if(TARGET m6809_tests)
-    target_link_libraries(m6809_tests PRIVATE ZLIB::ZLIB)
-  endif()
 endif()
 
 if(ZOVI_BENCH)
@@ -45,7 +42,4 @@ if(ZOVI_BENCH)
     SOURCES ${CMAKE_SOURCE_DIR}/bench/m6809_bench.cpp ${M6809_TEST_SUPPORT}
     LIBS zovi_m6809
     DEPENDS m6809_bench_programs)
-  if(TARGET m6809_bench)
-    target_link_libraries(m6809_bench PRIVATE ZLIB::ZLIB)
-  endif()
 endif()

@@ -9,7 +9,4 @@ if(ZOVI_TESTS)
       ${CMAKE_SOURCE_DIR}/tests/m6809/exg_tfr.cpp
       ${M6809_TEST_SUPPORT}
     LIBS zovi_m6809)
-  if(TARGET m6809_table_tests)
-    target_link_libraries(m6809_table_tests PRIVATE ZLIB::ZLIB)
-  endif()
 endif()
