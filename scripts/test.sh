@@ -3,7 +3,7 @@
 # UndefinedBehaviorSanitizer) and runs both through CTest.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/setup.sh
+bash scripts/setup.sh --tests
 jobs=$(nproc)
 for variant in plain sanitize; do
   dir=build/test-$variant

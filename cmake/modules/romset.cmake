@@ -1,13 +1,9 @@
-# ROM sets: ROM loader, memory regions, machine helpers, zip reader, high scores; file access;
-# the file-system helper.
+# zovi_romset: ROM loader, memory regions, machine helpers, zip reader, high scores. Their tests
+# (with file access and the file-system helper).
 target_sources(zovi_romset PRIVATE
   ${CMAKE_SOURCE_DIR}/src/common.cpp
   ${CMAKE_SOURCE_DIR}/src/unzip.cpp
   ${CMAKE_SOURCE_DIR}/src/hiscore.cpp)
-target_sources(zovi_oslayer PRIVATE
-  ${CMAKE_SOURCE_DIR}/src/oslayer/fileio.cpp)
-target_sources(zovi_platform PRIVATE
-  ${CMAKE_SOURCE_DIR}/src/oslayer/platform/fs.cpp)
 
 # The tests fake the machine core, the console, PNG writing and the log (tests/romset/fakes.cpp).
 set(ROMSET_TEST_LIBS zovi_romset zovi_oslayer zovi_platform)

@@ -1,24 +1,21 @@
-# The program: its entry, the option library and option tables, the error log, the cycle
-# counter, the bounded formatter, the first pieces of the platform layer (time, console keys,
-# crash report) and the stand-in for the front-end commands.
+# zovi_oslayer: the OS layer's bitmaps, option library and option tables, error log, cycle counter,
+# bounded formatter and file access; the program itself and its tests.
 target_sources(zovi_oslayer PRIVATE
+  ${CMAKE_SOURCE_DIR}/src/oslayer/bitmap.cpp
   ${CMAKE_SOURCE_DIR}/src/oslayer/config.cpp
   ${CMAKE_SOURCE_DIR}/src/oslayer/rc.cpp
   ${CMAKE_SOURCE_DIR}/src/oslayer/snprintf.cpp
   ${CMAKE_SOURCE_DIR}/src/oslayer/ticker.cpp
-  ${CMAKE_SOURCE_DIR}/src/oslayer/errorlog.cpp)
-target_sources(zovi_platform PRIVATE
-  ${CMAKE_SOURCE_DIR}/src/oslayer/platform/ostime.cpp
-  ${CMAKE_SOURCE_DIR}/src/oslayer/platform/console.cpp
-  ${CMAKE_SOURCE_DIR}/src/oslayer/platform/crash.cpp)
-target_sources(zovi_standins PRIVATE
-  ${CMAKE_SOURCE_DIR}/src/standins/frontend_standin.cpp)
+  ${CMAKE_SOURCE_DIR}/src/oslayer/errorlog.cpp
+  ${CMAKE_SOURCE_DIR}/src/oslayer/fileio.cpp)
 
-set(ZOVI_PROGRAM_LIBS zovi_core zovi_m6809 zovi_romset zovi_draw zovi_oslayer zovi_platform zovi_standins)
+# The test-games program brings its own driver list, so it links every library but the drivers.
+set(ZOVI_PROGRAM_LIBS ${ZOVI_LIBS})
+list(REMOVE_ITEM ZOVI_PROGRAM_LIBS zovi_drivers)
 
 # The emulator. Its link map zovi.map is written beside it for the crash report.
 add_executable(zovi ${CMAKE_SOURCE_DIR}/src/oslayer/main.cpp)
-zovi_link(zovi zovi_core zovi_m6809 zovi_romset zovi_draw zovi_oslayer zovi_platform zovi_drivers zovi_standins)
+zovi_link(zovi ${ZOVI_LIBS})
 target_link_options(zovi PRIVATE ${ZOVI_MAP_LINK_FLAGS})
 target_link_libraries(zovi PRIVATE ${CMAKE_DL_LIBS})
 

@@ -1,0 +1,1 @@
+# zovi_blitters: display blitters (src/oslayer/blitters/).

@@ -1,0 +1,1 @@
+# zovi_chips: board support chips (src/chips/).

@@ -1,0 +1,1 @@
+# zovi_sound: sound streams, mixer, sound system and latches.

@@ -1,0 +1,1 @@
+# zovi_ui: the built-in user interface and the cheat engine.
