@@ -1,5 +1,5 @@
 // Element blitters: representative members (opaque, transparent pen, priority, packed source,
-// alpha) at 8, 16 and 32 bits, each drawing one 16 x 16 element per iteration.
+// alpha, pen table) at 8, 16 and 32 bits, each drawing one 16 x 16 element per iteration.
 #include <benchmark/benchmark.h>
 
 #include <vector>
@@ -96,6 +96,18 @@ BLIT_BENCH(gfx_blit32_swap_pri_pen, u32,
            gfx_blit32_swap_pri_pen(COMMON(e.pixels, kSize), e.pens, t.pri.data(), 0x80000000u, 0));
 BLIT_BENCH(gfx_blit32_swap_opaque_p4, u32,
            gfx_blit32_swap_opaque_p4(COMMON(e.packed, kSize / 2), e.pens));
+BLIT_BENCH(gfx_blit32_spare22, u32,
+           gfx_blit32_spare22(COMMON(e.pixels, kSize), e.pens));
+BLIT_BENCH(gfx_blit32_plain_pen, u32,
+           gfx_blit32_plain_pen(COMMON(e.pixels, kSize), e.pens, 0));
+BLIT_BENCH(gfx_blit32_pri_pen, u32,
+           gfx_blit32_pri_pen(COMMON(e.pixels, kSize), e.pens, t.pri.data(), 0x80000000u, 0));
+BLIT_BENCH(gfx_blit32_plain_opaque_p4, u32,
+           gfx_blit32_plain_opaque_p4(COMMON(e.packed, kSize / 2), e.pens));
+BLIT_BENCH(gfx_blit32_plain_alpha, u32,
+           gfx_blit32_plain_alpha(COMMON(e.pixels, kSize), e.pens, 0));
+BLIT_BENCH(gfx_blit32_spare26, u32,
+           gfx_blit32_spare26(COMMON(e.pixels, kSize), e.pens, 0));
 BLIT_BENCH(gfx_blit32_swap_alpha_one, u32,
            gfx_blit32_swap_alpha_one(COMMON(e.pixels, kSize), e.pens, 0, 5));
 

@@ -1,13 +1,18 @@
-// Hot paths of the drawing cores: bitmap copies, scanline draws and element draws.
+// Hot paths of the drawing cores: bitmap copies, scanline draws and element draws, and the
+// public element call beside the bare blitter member it ends in.
 #include <benchmark/benchmark.h>
 
 #include <cstdarg>
+#include <type_traits>
 #include <vector>
 
+#include "cpuintrf.h"
 #include "drawgfx.h"
+#include "gfxblit.h"
 #include "oslayer/bitmap.h"
 #include "oslayer/osdepend.h"
 #include "usrintrf.h"
+#include "zovi.h"
 
 // Services the drawing code calls, reduced to nothing.
 static MachineInstance bench_machine;
@@ -18,6 +23,8 @@ PixelBitmap *priority_bitmap = nullptr;
 void ui_popup_text(const char *, ...) {}
 void error_log_printf(const char *, ...) {}
 void osd_mark_dirty_blocks(int, int, int, int) {}
+int direct_rgb_active = 0;
+int frame_number(void) { return 0; }
 
 namespace {
 
@@ -162,5 +169,107 @@ BENCHMARK(BM_drawgfx)
     ->Args({8, TRANS_PEN})
     ->Args({16, TRANS_OPAQUE})
     ->Args({16, TRANS_PEN});
+
+// drawgfx / pdrawgfx of 16 x 16 elements against the bare member that draws the same element:
+// the difference is the public call's overhead (wraps, alpha and pens-used checks, orientation,
+// clipping, dispatch). Elements lie wholly inside a 256 x 256 bitmap, about half of each is the
+// transparent pen 0, and both forms visit the same positions.
+enum class ElementKind { opaque, transparent, priority };
+
+struct ElementBench {
+    GfxSet set{};
+    std::vector<u8> pixels = std::vector<u8>(64 * 256);
+    std::vector<u32> used = std::vector<u32>(64);
+    std::vector<u32> colortable = std::vector<u32>(16 * 16);
+    ElementBench()
+    {
+        for (int n = 0; n < 64; n++)
+            for (int y = 0; y < 16; y++)
+                for (int x = 0; x < 16; x++) {
+                    const u8 p = (u8)((((x / 4 + y / 2 + n) & 1) ? (x * 3 + y + n) % 15 + 1 : 0));
+                    pixels[n * 256 + y * 16 + x] = p;
+                    used[n] |= 1u << p;
+                }
+        for (size_t i = 0; i < colortable.size(); i++)
+            colortable[i] = 0x00010101u * (u32)i;
+        set.width = set.height = 16;
+        set.element_count = 64;
+        set.colors_per_code = 16;
+        set.colortable = colortable.data();
+        set.color_code_count = 16;
+        set.pens_used = used.data();
+        set.pixels = pixels.data();
+        set.row_stride = 16;
+        set.element_stride = 256;
+    }
+};
+
+template <int Depth, ElementKind Kind, bool Public>
+void BM_element(benchmark::State &state)
+{
+    using P = std::conditional_t<Depth == 8, u8, u32>;
+    bench_config = MachineConfig{};
+    bench_machine.config = &bench_config;
+    bench_machine.orientation = 0;
+    bench_machine.color_depth = Depth;
+    pixel_functions_select();
+    static ElementBench e;
+    Bitmap dest(256, 256, Depth), pri(256, 256, 8);
+    priority_bitmap = pri.b;
+    const s32 modulo = (s32)(static_cast<P *>(dest.b->line[1]) - static_cast<P *>(dest.b->line[0]));
+    const u32 mode = Kind == ElementKind::opaque ? TRANS_OPAQUE : TRANS_PEN;
+    u32 n = 0;
+    for (auto _ : state) {
+        const int x = (int)(n * 29 % 240), y = (int)(n * 53 % 240);
+        const u32 code = n & 63, colour = n & 15;
+        if constexpr (Public) {
+            if constexpr (Kind == ElementKind::priority)
+                pdrawgfx(dest.b, &e.set, code, colour, 0, 0, x, y, nullptr, mode, 0, 0);
+            else
+                drawgfx(dest.b, &e.set, code, colour, 0, 0, x, y, nullptr, mode, 0);
+        } else {
+            const u8 *src = e.set.pixels + code * 256;
+            const u32 *pens = e.set.colortable + colour * 16;
+            P *d = static_cast<P *>(dest.b->line[y]) + x;
+            u8 *pd = static_cast<u8 *>(pri.b->line[y]) + x;
+            if constexpr (Depth == 8) {
+                if constexpr (Kind == ElementKind::opaque)
+                    gfx_blit8_plain_opaque(src, 16, 16, 16, 0, 0, 0, 0, d, 16, 16, modulo, pens);
+                else if constexpr (Kind == ElementKind::transparent)
+                    gfx_blit8_plain_pen(src, 16, 16, 16, 0, 0, 0, 0, d, 16, 16, modulo, pens, 0);
+                else
+                    gfx_blit8_pri_pen(src, 16, 16, 16, 0, 0, 0, 0, d, 16, 16, modulo, pens, pd,
+                                      0x80000000u, 0);
+            } else {
+                // The opaque straight combination has no member of the plain group: its
+                // out-of-line copy is the template instance the 32-bit core runs.
+                if constexpr (Kind == ElementKind::opaque)
+                    gfx_blit32_spare22(src, 16, 16, 16, 0, 0, 0, 0, d, 16, 16, modulo, pens);
+                else if constexpr (Kind == ElementKind::transparent)
+                    gfx_blit32_plain_pen(src, 16, 16, 16, 0, 0, 0, 0, d, 16, 16, modulo, pens, 0);
+                else
+                    gfx_blit32_pri_pen(src, 16, 16, 16, 0, 0, 0, 0, d, 16, 16, modulo, pens, pd,
+                                       0x80000000u, 0);
+            }
+        }
+        n++;
+        benchmark::ClobberMemory();
+    }
+    priority_bitmap = nullptr;
+    state.SetItemsProcessed(state.iterations());   // elements
+}
+
+BENCHMARK(BM_element<8, ElementKind::opaque, true>)->Name("element/8/opaque/drawgfx");
+BENCHMARK(BM_element<8, ElementKind::opaque, false>)->Name("element/8/opaque/member");
+BENCHMARK(BM_element<8, ElementKind::transparent, true>)->Name("element/8/transparent/drawgfx");
+BENCHMARK(BM_element<8, ElementKind::transparent, false>)->Name("element/8/transparent/member");
+BENCHMARK(BM_element<8, ElementKind::priority, true>)->Name("element/8/priority/pdrawgfx");
+BENCHMARK(BM_element<8, ElementKind::priority, false>)->Name("element/8/priority/member");
+BENCHMARK(BM_element<32, ElementKind::opaque, true>)->Name("element/32/opaque/drawgfx");
+BENCHMARK(BM_element<32, ElementKind::opaque, false>)->Name("element/32/opaque/member");
+BENCHMARK(BM_element<32, ElementKind::transparent, true>)->Name("element/32/transparent/drawgfx");
+BENCHMARK(BM_element<32, ElementKind::transparent, false>)->Name("element/32/transparent/member");
+BENCHMARK(BM_element<32, ElementKind::priority, true>)->Name("element/32/priority/pdrawgfx");
+BENCHMARK(BM_element<32, ElementKind::priority, false>)->Name("element/32/priority/member");
 
 } // namespace

@@ -12,7 +12,8 @@
 #include "driver.h"
 #include "fileio.h"
 #include "osdepend.h"
-#include "platform/console.h"
+#include "input.h"
+#include "platform/ostime.h"
 #include "png.h"
 #include "tilemap.h"
 #include "zovi.h"
@@ -412,10 +413,13 @@ void romload_finish_region(RomLoadState *state, const RomModule *header) {
     }
 }
 
-// Waits for a key at the console: false when the user pressed Ctrl+C.
+// Waits for a key (left Ctrl alone does not count): false when the user pressed Ctrl+C. Without
+// a game window the input system reads the console's keys.
 static bool wait_for_key() {
-    int key = console_read_key();
-    return key != 3;
+    int code;
+    while ((code = code_poll_any()) == SEQ_NONE || code == KEYCODE_LCONTROL)
+        ostime_sleep_ms(10);   // the keys are read at most four times a second meanwhile
+    return !(code_is_down(KEYCODE_LCONTROL) && code_is_down(KEYCODE_C));
 }
 
 int romload_report_results(RomLoadState *state) {
@@ -619,7 +623,7 @@ int snapshot_counter;
 int snapshot_write_bitmap(FakeFileHandle *file, PixelBitmap *bitmap) {
     if (!Machine || !Machine->config || !bitmap) return 1;
     const u32 vf = Machine->config->video_flags;
-    if (vf & VF_VECTOR) return png_save_bitmap(file, bitmap);
+    if (vf & VF_VECTOR) return png_save_bitmap(file, bitmap) ? 0 : 1;
     int sx_scale = (vf & 0x40) ? 2 : 1;
     int sy_scale = (vf & 0x20) ? 2 : 1;
     const ClipRect &va = Machine->visible_area;
@@ -657,7 +661,7 @@ int snapshot_write_bitmap(FakeFileHandle *file, PixelBitmap *bitmap) {
     }
     if (bitmap->depth != 8 && bitmap->depth != 15 && bitmap->depth != 16 && bitmap->depth != 32)
         error_log_printf("Unknown color depth\n");
-    int result = png_save_bitmap(file, copy);
+    int result = png_save_bitmap(file, copy) ? 0 : 1;   // the writer gives 1 when it wrote all
     osd_release_bitmap(copy);
     return result;
 }

@@ -1,9 +1,11 @@
-// Bitmap copy core: copies a whole source bitmap into a destination of the same pixel width,
-// clipped to the destination and the clip, optionally mirrored, with one of five pixel rules.
-// Bitmap coordinates.
+// Bitmap copy cores for 8-bit, 15/16-bit and 32-bit bitmaps: copy a whole source bitmap into a
+// destination of the same pixel width, clipped to the destination and the clip, optionally
+// mirrored, with one of five pixel rules. Bitmap coordinates. The plain, remapped and OR-blended
+// copies are the row movers' template; pen lookups stay inside the palette.
 #include <cstring>
 
 #include "drawgfx.h"
+#include "rowmove.h"
 #include "usrintrf.h"
 
 namespace {
@@ -96,7 +98,7 @@ void copy_core(PixelBitmap *dest, const PixelBitmap *source, int flip_x, int fli
         return;
     }
     // A transparent value the pixel cannot hold matches no pixel: the plain copy.
-    if (mode == TRANS_PEN_RAW && (u32)value > (sizeof(T) == 1 ? 0xffu : 0xffffu))
+    if (mode == TRANS_PEN_RAW && sizeof(T) < 4 && (u32)value > (sizeof(T) == 1 ? 0xffu : 0xffffu))
         mode = TRANS_OPAQUE_RAW;
 
     const int left_skip = (int)(x0 - sx), top_skip = (int)(y0 - sy);
@@ -104,46 +106,65 @@ void copy_core(PixelBitmap *dest, const PixelBitmap *source, int flip_x, int fli
     const u32 *pens = Machine ? Machine->pens : nullptr;
     if ((mode == TRANS_OPAQUE || mode == TRANS_BLEND) && !pens)
         return;
-    const int shift = value & 31;
+    const u32 pen_count = rowmove::palette_pen_count();
 
-    for (int j = 0; j < h; j++) {
-        const int srow = flip_y ? source->height - 1 - top_skip - j : top_skip + j;
-        const T *srow_start = static_cast<const T *>(source->line[srow]);
-        T *d = static_cast<T *>(dest->line[y0 + j]) + x0;
-        // s points at the source pixel of destination column 0; it moves by step per column.
-        const T *s = flip_x ? srow_start + (source->width - 1 - left_skip) : srow_start + left_skip;
-        const ptrdiff_t step = flip_x ? -1 : 1;
+    // The source pixel of destination column 0 of the first row, and the steps between rows.
+    const int srow0 = flip_y ? source->height - 1 - top_skip : top_skip;
+    const int scol0 = flip_x ? source->width - 1 - left_skip : left_skip;
+    const T *s = static_cast<const T *>(source->line[srow0]) + scol0;
+    const ptrdiff_t source_pitch =
+        static_cast<const T *>(source->line[1]) - static_cast<const T *>(source->line[0]);
+    const s32 src_modulo = (s32)(flip_y ? -source_pitch : source_pitch);
+    T *d = static_cast<T *>(dest->line[y0]) + x0;
+    const s32 dst_modulo =
+        (s32)(static_cast<T *>(dest->line[1]) - static_cast<T *>(dest->line[0]));
 
-        switch (mode) {
-        case TRANS_OPAQUE:
-            for (int i = 0; i < w; i++, s += step)
-                d[i] = (T)pens[*s];
-            break;
-        case TRANS_OPAQUE_RAW:
-            if (!flip_x)
-                std::memmove(d, s, (size_t)w * sizeof(T));   // source may be dest
-            else
-                for (int i = 0; i < w; i++, s += step)
-                    d[i] = *s;
-            break;
-        case TRANS_PEN_RAW:
-            if (sizeof(T) == 1)
-                copy_row_pen8(reinterpret_cast<u8 *>(d), reinterpret_cast<const u8 *>(s), w,
-                              flip_x != 0, (u8)value);
-            else
-                for (int i = 0; i < w; i++, s += step)
-                    if ((u32)*s != (u32)value)
-                        d[i] = *s;
-            break;
-        case TRANS_BLEND:
-            for (int i = 0; i < w; i++, s += step)
-                d[i] = (T)pens[(u32)d[i] | ((u32)*s << shift)];
-            break;
-        case TRANS_BLEND_RAW:
-            for (int i = 0; i < w; i++, s += step)
-                d[i] = (T)((u32)d[i] | ((u32)*s << shift));
-            break;
+    using rowmove::Kind;
+    using rowmove::move_rows;
+    const u32 shift = (u32)value;
+    switch (mode) {
+    case TRANS_OPAQUE:
+        if (flip_x)
+            move_rows<T, Kind::remap, true>(s, w, h, src_modulo, d, dst_modulo, pens, pen_count, 0);
+        else
+            move_rows<T, Kind::remap, false>(s, w, h, src_modulo, d, dst_modulo, pens, pen_count, 0);
+        break;
+    case TRANS_OPAQUE_RAW:
+        if (flip_x)
+            move_rows<T, Kind::copy, true>(s, w, h, src_modulo, d, dst_modulo, nullptr, 0, 0);
+        else
+            move_rows<T, Kind::copy, false>(s, w, h, src_modulo, d, dst_modulo, nullptr, 0, 0);
+        break;
+    case TRANS_PEN_RAW:
+        for (int j = 0; j < h; j++) {
+            const T *sr = s + (ptrdiff_t)j * src_modulo;
+            T *dr = d + (ptrdiff_t)j * dst_modulo;
+            if constexpr (sizeof(T) == 1) {
+                copy_row_pen8(dr, sr, w, flip_x != 0, (u8)value);
+            } else {
+                const ptrdiff_t step = flip_x ? -1 : 1;
+                for (int i = 0; i < w; i++, sr += step)
+                    if ((u32)*sr != (u32)value)
+                        dr[i] = *sr;
+            }
         }
+        break;
+    case TRANS_BLEND:
+        if (flip_x)
+            move_rows<T, Kind::or_shift_remap, true>(s, w, h, src_modulo, d, dst_modulo, pens,
+                                                     pen_count, shift);
+        else
+            move_rows<T, Kind::or_shift_remap, false>(s, w, h, src_modulo, d, dst_modulo, pens,
+                                                      pen_count, shift);
+        break;
+    case TRANS_BLEND_RAW:
+        if (flip_x)
+            move_rows<T, Kind::or_shift, true>(s, w, h, src_modulo, d, dst_modulo, nullptr, 0,
+                                               shift);
+        else
+            move_rows<T, Kind::or_shift, false>(s, w, h, src_modulo, d, dst_modulo, nullptr, 0,
+                                                shift);
+        break;
     }
 }
 
@@ -159,4 +180,10 @@ void copybitmap_to16(PixelBitmap *dest, const PixelBitmap *source, int flip_x, i
                      int sx, int sy, const ClipRect *clip, u32 mode, s32 value)
 {
     copy_core<u16>(dest, source, flip_x, flip_y, sx, sy, clip, mode, value);
+}
+
+void copybitmap_to32(PixelBitmap *dest, const PixelBitmap *source, int flip_x, int flip_y,
+                     int sx, int sy, const ClipRect *clip, u32 mode, s32 value)
+{
+    copy_core<u32>(dest, source, flip_x, flip_y, sx, sy, clip, mode, value);
 }

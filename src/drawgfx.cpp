@@ -1,6 +1,6 @@
-// Element drawing core for 8-bit and 15/16-bit bitmaps: clips one element of a graphics set to
-// the bitmap and the clip, marks the clipped rectangle dirty, works out the blit parameters and
-// runs the member of the element blitter family that the mode, the set's storage and the
+// Element drawing cores for 8-bit, 15/16-bit and 32-bit bitmaps: clip one element of a graphics
+// set to the bitmap and the clip, mark the clipped rectangle dirty, work out the blit parameters
+// and run the member of the element blitter family that the mode, the set's storage and the
 // priority bitmap select. Bitmap coordinates.
 
 #include "drawgfx.h"
@@ -217,7 +217,101 @@ struct ShadowGuard {
 
 namespace {
 
-// Both cores: set up, then run the member that the mode and the set's storage select.
+// The member table of the 32-bit core: straight or exchanged axes, with or without priority,
+// one pen per byte or packed. The combinations that have no member of the four groups are drawn
+// by their out-of-line copies, the same template instances under the copies' names.
+#define BLIT32_PRIORITY_GROUPS(KERNEL, FIRST, ...)                                                \
+    do {                                                                                          \
+        if (b.swap)                                                                               \
+            gfx_blit32_swap_pri_##KERNEL(BLIT_COMMON, FIRST, b.pri_dst,                           \
+                                         b.pri_mask __VA_OPT__(, ) __VA_ARGS__);                  \
+        else                                                                                      \
+            gfx_blit32_pri_##KERNEL(BLIT_COMMON, FIRST, b.pri_dst,                                \
+                                    b.pri_mask __VA_OPT__(, ) __VA_ARGS__);                       \
+    } while (0)
+// Four copies by group: exchanged axes with and without priority, straight with and without.
+#define BLIT32_COPIES(SWAP_PRI, SWAP, PRI, PLAIN, FIRST, ...)                                     \
+    do {                                                                                          \
+        if (b.swap) {                                                                             \
+            if (b.pri_dst)                                                                        \
+                gfx_blit32_spare##SWAP_PRI(BLIT_COMMON, FIRST, b.pri_dst, b.pri_mask, __VA_ARGS__); \
+            else                                                                                  \
+                gfx_blit32_spare##SWAP(BLIT_COMMON, FIRST, __VA_ARGS__);                          \
+        } else {                                                                                  \
+            if (b.pri_dst)                                                                        \
+                gfx_blit32_spare##PRI(BLIT_COMMON, FIRST, b.pri_dst, b.pri_mask, __VA_ARGS__);    \
+            else                                                                                  \
+                gfx_blit32_spare##PLAIN(BLIT_COMMON, FIRST, __VA_ARGS__);                         \
+        }                                                                                         \
+    } while (0)
+
+void blit32_dispatch(const ElementBlit<u32> &b, u32 mode, s32 value)
+{
+    const bool pri = b.pri_dst != nullptr;
+    switch (mode) {
+    case TRANS_OPAQUE:
+        if (b.packed)
+            BLIT_GROUPS(32, opaque_p4, b.pen_entries);
+        else if (pri)
+            BLIT32_PRIORITY_GROUPS(opaque, b.pen_entries);
+        else if (b.swap)
+            gfx_blit32_swap_opaque(BLIT_COMMON, b.pen_entries);
+        else
+            gfx_blit32_spare22(BLIT_COMMON, b.pen_entries);
+        break;
+    case TRANS_OPAQUE_RAW:
+        if (b.packed)
+            BLIT_GROUPS(32, opaque_raw_p4, b.colour_base);
+        else if (pri)
+            BLIT32_PRIORITY_GROUPS(opaque_raw, b.colour_base);
+        else if (b.swap)
+            gfx_blit32_swap_opaque_raw(BLIT_COMMON, b.colour_base);
+        else
+            gfx_blit32_spare17(BLIT_COMMON, b.colour_base);
+        break;
+    case TRANS_PEN:
+        if (!b.packed)
+            BLIT_GROUPS(32, pen, b.pen_entries, value);
+        else if (pri)
+            BLIT32_PRIORITY_GROUPS(pen_p4, b.pen_entries, value);
+        else if (b.swap)
+            gfx_blit32_spare9(BLIT_COMMON, b.pen_entries, value);
+        else
+            gfx_blit32_spare23(BLIT_COMMON, b.pen_entries, value);
+        break;
+    case TRANS_PEN_RAW:
+        if (!b.packed)
+            BLIT_GROUPS(32, pen_raw, b.colour_base, value);
+        else if (pri)
+            BLIT32_PRIORITY_GROUPS(pen_raw_p4, b.colour_base, value);
+        else if (b.swap)
+            gfx_blit32_spare5(BLIT_COMMON, b.colour_base, value);
+        else
+            gfx_blit32_spare18(BLIT_COMMON, b.colour_base, value);
+        break;
+    case TRANS_PENS: BLIT_GROUPS(32, pens, b.pen_entries, value); break;
+    case TRANS_PENS_RAW: BLIT_GROUPS(32, pens_raw, b.colour_base, value); break;
+    case TRANS_COLOUR:
+        if (pri && b.packed)
+            BLIT32_PRIORITY_GROUPS(colour_p4, b.pen_entries, b.colour_table, value);
+        else if (b.packed && b.swap)
+            gfx_blit32_spare11(BLIT_COMMON, b.pen_entries, b.colour_table, value);
+        else if (b.packed)
+            gfx_blit32_spare25(BLIT_COMMON, b.pen_entries, b.colour_table, value);
+        else
+            BLIT32_COPIES(3, 10, 15, 24, b.pen_entries, b.colour_table, value);
+        break;
+    case TRANS_PEN_TABLE: BLIT32_COPIES(4, 12, 16, 26, b.pen_entries, value); break;
+    case TRANS_PEN_TABLE_RAW: BLIT32_COPIES(2, 8, 14, 21, b.colour_base, value); break;
+    case TRANS_BLEND_RAW: BLIT_GROUPS(32, blend_raw, b.colour_base, value); break;
+    case TRANS_ALPHA_ONE:
+        BLIT_GROUPS(32, alpha_one, b.pen_entries, value & 0xff, (value >> 8) & 0xff);
+        break;
+    case TRANS_ALPHA: BLIT_GROUPS(32, alpha, b.pen_entries, value); break;
+    }
+}
+
+// Every core: set up, then run the member that the mode and the set's storage select.
 template <typename T>
 void element_draw(PixelBitmap *bitmap, const GfxSet *gfx, u32 code, u32 color, int flip_x,
                   int flip_y, int sx, int sy, const ClipRect *clip, u32 mode, s32 value,
@@ -232,6 +326,8 @@ void element_draw(PixelBitmap *bitmap, const GfxSet *gfx, u32 code, u32 color, i
         switch (mode) {
         BLIT_COMMON_MODES(8)
         }
+    } else if constexpr (sizeof(T) == 4) {
+        blit32_dispatch(b, mode, value);
     } else {
         switch (mode) {
         BLIT_COMMON_MODES(16)
@@ -260,5 +356,13 @@ void drawgfx_to16(PixelBitmap *bitmap, const GfxSet *gfx, u32 code, u32 color, i
                   PixelBitmap *pri_bitmap, u32 pri_mask)
 {
     element_draw<u16>(bitmap, gfx, code, color, flip_x, flip_y, sx, sy, clip, mode, value,
+                      pri_bitmap, pri_mask);
+}
+
+void drawgfx_to32(PixelBitmap *bitmap, const GfxSet *gfx, u32 code, u32 color, int flip_x,
+                  int flip_y, int sx, int sy, const ClipRect *clip, u32 mode, s32 value,
+                  PixelBitmap *pri_bitmap, u32 pri_mask)
+{
+    element_draw<u32>(bitmap, gfx, code, color, flip_x, flip_y, sx, sy, clip, mode, value,
                       pri_bitmap, pri_mask);
 }

@@ -1,8 +1,9 @@
 // The drawing library: graphics layouts and decoded graphics sets, transparency modes, the
-// shared drawing tables, and the drawing cores for 8-bit and 15/16-bit bitmaps (element drawer,
-// bitmap copier, rotate-and-zoom copier) plus the scanline calls.
+// shared drawing tables, the drawing cores for 8-bit, 15/16-bit and 32-bit bitmaps (element
+// drawer, bitmap copier, rotate-and-zoom copier), the scanline calls, the public drawing calls
+// and the pixel functions.
 //
-// Coordinates: the element and bitmap copy cores (drawgfx_to8/16, copybitmap_to8/16) take bitmap
+// Coordinates: the element and bitmap copy cores (drawgfx_to*, copybitmap_to*) take bitmap
 // coordinates; the rotate-and-zoom cores and the scanline calls take game coordinates and apply
 // Machine->orientation themselves. The public calls (drawgfx, copybitmap, ...) map game
 // coordinates and dispatch on the bitmap's depth.
@@ -111,7 +112,6 @@ enum : u32 {
     TRANS_PENS = 4,            // pen p skipped when bit (p mod 32) of value is set
     TRANS_PENS_RAW = 5,
     TRANS_COLOUR = 6,          // pen skipped when its driver colour-table entry == value
-    TRANS_COLOR = TRANS_COLOUR,
     TRANS_PEN_TABLE = 7,       // per-pen draw mode from draw_mode_table
     TRANS_PEN_TABLE_RAW = 8,
     TRANS_BLEND = 9,           // bitmap copies only
@@ -145,11 +145,9 @@ extern PixelBitmap *priority_bitmap;
 // Alpha weights: row l, entry v = (l * v) >> 8, rows 0 to 256.
 extern u8 alpha_table[257][256];
 // The rows weighting the colour drawn and the destination colour (row 256 and row 0 after
-// alpha_tables_init). alpha_src_row and alpha_dst_row are the same two pointers.
+// alpha_tables_init).
 extern const u8 *alpha_source_row;
 extern const u8 *alpha_dest_row;
-extern const u8 *&alpha_src_row;
-extern const u8 *&alpha_dst_row;
 // Fills alpha_table and points alpha_source_row at row 256 and alpha_dest_row at row 0.
 void alpha_tables_init(void);
 
@@ -204,41 +202,113 @@ void scanline_read8(PixelBitmap *bitmap, int x, int y, u32 length, u8 *buffer);
 void scanline_read16(PixelBitmap *bitmap, int x, int y, u32 length, u16 *buffer);
 
 // ---------------------------------------------------------------------------------------------
-// The public calls, 32-bit cores and pixel functions: the second half of the library, built
-// later on top of the cores above. Declared here so that callers compile against one header.
+// 32-bit drawing cores, bitmap coordinates (the rotate-and-zoom core: game coordinates). Their
+// rules are those of the 8-bit and 15/16-bit cores above, storing whole 32-bit pixels.
 
-void drawgfx(PixelBitmap *bitmap, const GfxSet *gfx, u32 code, u32 color, int flip_x, int flip_y,
-             int sx, int sy, const ClipRect *clip, u32 mode, s32 value);
-void pdrawgfx(PixelBitmap *bitmap, const GfxSet *gfx, u32 code, u32 color, int flip_x,
-              int flip_y, int sx, int sy, const ClipRect *clip, u32 mode, s32 value,
-              u32 priority_mask);
-void pdrawgfx_mask(PixelBitmap *bitmap, const GfxSet *gfx, u32 code, u32 color, int flip_x,
-                   int flip_y, int sx, int sy, const ClipRect *clip, u32 mode, s32 value,
-                   u32 priority_mask);
 void drawgfx_to32(PixelBitmap *bitmap, const GfxSet *gfx, u32 code, u32 color, int flip_x,
                   int flip_y, int sx, int sy, const ClipRect *clip, u32 mode, s32 value,
                   PixelBitmap *pri_bitmap, u32 pri_mask);
+void copybitmap_to32(PixelBitmap *dest, const PixelBitmap *source, int flip_x, int flip_y,
+                     int sx, int sy, const ClipRect *clip, u32 mode, s32 value);
+void copyrozbitmap_to32(PixelBitmap *dest, const PixelBitmap *source, u32 start_x, u32 start_y,
+                        int inc_xx, int inc_xy, int inc_yx, int inc_yy, int wraparound,
+                        const ClipRect *clip, u32 mode, s32 pen, s32 priority);
+// Scanline calls with 32-bit source values, into a bitmap of any depth.
+void scanline_draw32(PixelBitmap *bitmap, int x, int y, u32 length, const u32 *source_run,
+                     const u32 *run_pens, int transparent);
+void scanline_draw_pri32(PixelBitmap *bitmap, int x, int y, u32 length, const u32 *source_run,
+                         const u32 *run_pens, int transparent, int run_orientation,
+                         u32 priority);
+void scanline_read32(PixelBitmap *bitmap, int x, int y, u32 length, u32 *buffer);
+
+// ---------------------------------------------------------------------------------------------
+// The public calls, game coordinates: positions, flips and clips are mapped through
+// Machine->orientation, then the core of the destination's depth draws.
+
+// Nonzero for the raw modes 1, 3, 5, 8 and 10 once pixel_functions_select has run; all zero
+// before. drawgfx reads it to tell raw modes from remapped ones.
+extern u8 raw_mode_flags[TRANS_MODE_COUNT];
+
+// Draws element `code` of gfx at (sx, sy) in colour code `color` (a raw pen base in the raw
+// modes). Code wraps at the element count, a remapped colour at the colour-code count. Without
+// direct colour, modes 11 and 12 fall back to plain transparency (mode 11 shows its alpha pen on
+// even frames only).
+void drawgfx(PixelBitmap *bitmap, const GfxSet *gfx, u32 code, u32 color, int flip_x, int flip_y,
+             int sx, int sy, const ClipRect *clip, u32 mode, s32 value);
+// As drawgfx, tested and marked against priority_bitmap with priority_mask | 0x80000000.
+void pdrawgfx(PixelBitmap *bitmap, const GfxSet *gfx, u32 code, u32 color, int flip_x,
+              int flip_y, int sx, int sy, const ClipRect *clip, u32 mode, s32 value,
+              u32 priority_mask);
+// As pdrawgfx with the mask as given.
+void pdrawgfx_mask(PixelBitmap *bitmap, const GfxSet *gfx, u32 code, u32 color, int flip_x,
+                   int flip_y, int sx, int sy, const ClipRect *clip, u32 mode, s32 value,
+                   u32 priority_mask);
+
+// Element drawn scaled by 16.16 factors (0x10000 = 1.0; at 1.0 on both axes, drawgfx itself).
+// Scaled, modes 2, 3, 4, 6, 7, 8, 10, 11 and 12; nothing is marked dirty.
+void drawgfxzoom(PixelBitmap *bitmap, const GfxSet *gfx, u32 code, u32 color, int flip_x,
+                 int flip_y, int sx, int sy, const ClipRect *clip, u32 mode, s32 value,
+                 int scale_x, int scale_y);
+// With priority_bitmap and priority_mask | 0x80000000 (drawgfxzoom_pri) or the mask as given.
+void drawgfxzoom_pri(PixelBitmap *bitmap, const GfxSet *gfx, u32 code, u32 color, int flip_x,
+                     int flip_y, int sx, int sy, const ClipRect *clip, u32 mode, s32 value,
+                     int scale_x, int scale_y, u32 priority_mask);
+void drawgfxzoom_pri_mask(PixelBitmap *bitmap, const GfxSet *gfx, u32 code, u32 color,
+                          int flip_x, int flip_y, int sx, int sy, const ClipRect *clip, u32 mode,
+                          s32 value, int scale_x, int scale_y, u32 priority_mask);
+
+// Copies the whole source to (sx, sy). copybitmap turns mode 0 into 1, 2 into 3 and 6 into 3
+// with the pen of colour `value`; copybitmap_raw passes the mode as given. The source is in
+// screen orientation already: its position is mapped, its content is not mirrored.
 void copybitmap(PixelBitmap *dest, const PixelBitmap *source, int flip_x, int flip_y, int sx,
                 int sy, const ClipRect *clip, u32 mode, s32 value);
 void copybitmap_raw(PixelBitmap *dest, const PixelBitmap *source, int flip_x, int flip_y, int sx,
                     int sy, const ClipRect *clip, u32 mode, s32 value);
-void copybitmap_to32(PixelBitmap *dest, const PixelBitmap *source, int flip_x, int flip_y,
-                     int sx, int sy, const ClipRect *clip, u32 mode, s32 value);
+// Copies the source as a plane repeating in both directions, scrolled by `rows` row values
+// (each a horizontal offset of one band of rows) or `cols` column values (each a vertical
+// offset of one band of columns). Both counts above 1 draw nothing.
+void copybitmap_scroll(PixelBitmap *dest, const PixelBitmap *source, int rows,
+                       const int *row_scroll, int cols, const int *col_scroll,
+                       const ClipRect *clip, u32 mode, s32 value);
+void copybitmap_scroll_raw(PixelBitmap *dest, const PixelBitmap *source, int rows,
+                           const int *row_scroll, int cols, const int *col_scroll,
+                           const ClipRect *clip, u32 mode, s32 value);
+// Rotated and zoomed copy (16.16 start and steps); modes 0, 2 and 6.
 void copyrozbitmap(PixelBitmap *dest, const PixelBitmap *source, u32 start_x, u32 start_y,
                    int inc_xx, int inc_xy, int inc_yx, int inc_yy, int wraparound,
                    const ClipRect *clip, u32 mode, s32 value, s32 priority);
-void copyrozbitmap_to32(PixelBitmap *dest, const PixelBitmap *source, u32 start_x, u32 start_y,
-                        int inc_xx, int inc_xy, int inc_yx, int inc_yy, int wraparound,
-                        const ClipRect *clip, u32 mode, s32 pen, s32 priority);
+// Fills the clipped bitmap (null clip: all of it) with one pen; marks it dirty.
 void bitmap_fill(PixelBitmap *bitmap, u32 pen, const ClipRect *clip);
+// Plots a small cross around (x, y) through pixel_plot in the UI font's pen 1, inside the clip
+// (null: the bitmap) and the bitmap; the centre is not drawn.
+void crosshair_draw(PixelBitmap *bitmap, int x, int y, const ClipRect *clip);
+// Plots one pixel into both bitmaps through pixel_plot (a point outside a bitmap is left out).
+void pixel_plot_both(PixelBitmap *a, PixelBitmap *b, int x, int y, u32 pen);
+
+// ---------------------------------------------------------------------------------------------
+// Pixel functions: one plot, read, box and dirty-mark routine per pixel width and orientation,
+// in game coordinates. They do not clip: callers keep points and boxes inside the bitmap.
 
 typedef void (*PixelPlotFn)(PixelBitmap *bitmap, int x, int y, u32 pen);
 typedef u32 (*PixelReadFn)(PixelBitmap *bitmap, int x, int y);
 typedef void (*BoxPlotFn)(PixelBitmap *bitmap, int x, int y, int width, int height, u32 pen);
 typedef void (*DirtyMarkFn)(int min_x, int min_y, int max_x, int max_y);
+
+// One entry of pixel_function_table; the row says which member is valid.
+union PixelFunction {
+    PixelPlotFn plot;
+    PixelReadFn read;
+    BoxPlotFn box;
+    DirtyMarkFn mark;
+};
+// 16 rows of 8 orientations, entry row * 8 + orientation: rows 0-5 plot (8, 8 dirty, 16,
+// 16 dirty, 32, 32 dirty), 6-8 read (8, 16, 32), 9-14 box (as plot), 15 dirty mark.
+extern const PixelFunction pixel_function_table[128];
+
 extern PixelPlotFn pixel_plot;
 extern PixelReadFn pixel_read;
 extern BoxPlotFn box_plot;
 extern DirtyMarkFn dirty_mark;
-// Selects pixel_plot, pixel_read, box_plot and dirty_mark for Machine's depth and orientation.
+// Selects pixel_plot, pixel_read, box_plot and dirty_mark for Machine's depth and orientation
+// (the dirty-marking rows with VF_DIRTY_SUPPORT) and sets raw_mode_flags.
 void pixel_functions_select(void);

@@ -1,7 +1,8 @@
-// Rotate-and-zoom copy core: fills a rectangle of the destination from a source bitmap through
-// an affine mapping in 16.16 fixed point, with one transparent source value, optional wrap-around
-// and optional priority bits ORed into priority_bitmap. Game coordinates: the screen orientation
-// is applied here.
+// Rotate-and-zoom copy cores for 8-bit, 15/16-bit and 32-bit bitmaps: fill a rectangle of the
+// destination from a source bitmap through an affine mapping in 16.16 fixed point, with one
+// transparent source value (-1: none, at every depth), optional wrap-around and optional
+// priority bits ORed into priority_bitmap. Game coordinates: the screen orientation is applied
+// here; the rectangle is cut to the destination.
 #include <algorithm>
 #include <utility>
 
@@ -14,20 +15,20 @@ int bytes_per_pixel(int depth)
     return depth == 8 ? 1 : (depth == 15 || depth == 16) ? 2 : 4;
 }
 
-template <typename T>
+template <typename T, bool Trans>
 struct RozWalk {
     PixelBitmap *dest;
     const PixelBitmap *source;
     int sx, ex, sy, ey;     // destination rectangle, bitmap coordinates, inclusive
     u32 start_x, start_y;
     u32 inc_xx, inc_xy, inc_yx, inc_yy;
-    u32 pen;                // compared as 32 bits: -1 never matches a pixel
+    u32 pen;                // the transparent source value (Trans only)
     const PixelBitmap *pri; // null: no priority writes
     u8 pri_value;
 
     inline void put(T *d, u8 *p, T s) const
     {
-        if ((u32)s != pen) {
+        if (!Trans || (u32)s != pen) {
             *d = s;
             if (p)
                 *p |= pri_value;
@@ -131,8 +132,8 @@ void mirror_axis(u32 &along, u32 &across, u32 inc_along, u32 &inc_across, u32 &i
     hi = new_hi;
 }
 
-template <typename T>
-void roz_core(PixelBitmap *dest, const PixelBitmap *source, u32 start_x, u32 start_y, int inc_xx,
+template <typename T, bool Trans>
+void roz_walk(PixelBitmap *dest, const PixelBitmap *source, u32 start_x, u32 start_y, int inc_xx,
               int inc_xy, int inc_yx, int inc_yy, int wraparound, const ClipRect *clip, s32 pen,
               s32 priority)
 {
@@ -171,7 +172,7 @@ void roz_core(PixelBitmap *dest, const PixelBitmap *source, u32 start_x, u32 sta
     if (orientation & ORIENT_FLIP_Y)
         mirror_axis(start_y, start_x, iyy, iyx, ixy, sy, ey, source->height, dest->height);
 
-    RozWalk<T> walk;
+    RozWalk<T, Trans> walk;
     walk.dest = dest;
     walk.source = source;
     walk.sx = sx;
@@ -201,6 +202,19 @@ void roz_core(PixelBitmap *dest, const PixelBitmap *source, u32 start_x, u32 sta
         walk.scaling();
 }
 
+template <typename T>
+void roz_core(PixelBitmap *dest, const PixelBitmap *source, u32 start_x, u32 start_y, int inc_xx,
+              int inc_xy, int inc_yx, int inc_yy, int wraparound, const ClipRect *clip, s32 pen,
+              s32 priority)
+{
+    if (pen == -1)
+        roz_walk<T, false>(dest, source, start_x, start_y, inc_xx, inc_xy, inc_yx, inc_yy,
+                           wraparound, clip, pen, priority);
+    else
+        roz_walk<T, true>(dest, source, start_x, start_y, inc_xx, inc_xy, inc_yx, inc_yy,
+                          wraparound, clip, pen, priority);
+}
+
 } // namespace
 
 void copyrozbitmap_to8(PixelBitmap *dest, const PixelBitmap *source, u32 start_x, u32 start_y,
@@ -216,5 +230,13 @@ void copyrozbitmap_to16(PixelBitmap *dest, const PixelBitmap *source, u32 start_
                         const ClipRect *clip, u32 /*mode*/, s32 pen, s32 priority)
 {
     roz_core<u16>(dest, source, start_x, start_y, inc_xx, inc_xy, inc_yx, inc_yy, wraparound,
+                  clip, pen, priority);
+}
+
+void copyrozbitmap_to32(PixelBitmap *dest, const PixelBitmap *source, u32 start_x, u32 start_y,
+                        int inc_xx, int inc_xy, int inc_yx, int inc_yy, int wraparound,
+                        const ClipRect *clip, u32 /*mode*/, s32 pen, s32 priority)
+{
+    roz_core<u32>(dest, source, start_x, start_y, inc_xx, inc_xy, inc_yx, inc_yy, wraparound,
                   clip, pen, priority);
 }

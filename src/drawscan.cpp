@@ -1,5 +1,6 @@
-// Scanline draw and read: one horizontal run of pixels in game coordinates, stored along a
-// bitmap row, a mirrored row or a column, as the screen orientation makes of it.
+// Scanline draw and read (8-, 16- and 32-bit source values, any destination depth): one
+// horizontal run of pixels in game coordinates, stored along a bitmap row, a mirrored row or a
+// column, as the screen orientation makes of it.
 //
 // The run is cut to the bitmap: pixels that would fall outside are not drawn (read back as 0).
 #include <cstddef>
@@ -226,4 +227,24 @@ void scanline_read8(PixelBitmap *bitmap, int x, int y, u32 length, u8 *buffer)
 void scanline_read16(PixelBitmap *bitmap, int x, int y, u32 length, u16 *buffer)
 {
     scanline_read_any<u16>(bitmap, x, y, length, buffer);
+}
+
+void scanline_draw32(PixelBitmap *bitmap, int x, int y, u32 length, const u32 *source_run,
+                     const u32 *run_pens, int transparent)
+{
+    scanline_draw_any<u32>(bitmap, x, y, length, source_run, run_pens, transparent,
+                           screen_orientation(), false, 0);
+}
+
+void scanline_draw_pri32(PixelBitmap *bitmap, int x, int y, u32 length, const u32 *source_run,
+                         const u32 *run_pens, int transparent, int run_orientation,
+                         u32 priority)
+{
+    scanline_draw_any<u32>(bitmap, x, y, length, source_run, run_pens, transparent,
+                           (run_orientation ^ screen_orientation()) & 7, true, priority);
+}
+
+void scanline_read32(PixelBitmap *bitmap, int x, int y, u32 length, u32 *buffer)
+{
+    scanline_read_any<u32>(bitmap, x, y, length, buffer);
 }

@@ -9,7 +9,8 @@
 //   group   swap_pri (exchanged axes, with priority), swap (exchanged axes),
 //           pri (straight, with priority), plain (straight)
 //   kernel  opaque, opaque_raw, pen, pen_raw, pens, pens_raw, colour, pen_table, pen_table_raw,
-//           blend_raw, and at 16 and 32 bits alpha_one and alpha
+//           blend_raw, and at 16 and 32 bits alpha_one and alpha; at 32 bits also blend,
+//           alpha_one_raw, alpha_raw and colour_raw (colour_raw_p4 also at 16 bits)
 //   _p4     the source holds two pens per byte (pen 2j low nibble, 2j + 1 high nibble)
 //
 // Arguments, in this order:
@@ -253,3 +254,136 @@ void gfx_blit32_swap_pri_alpha_one(GFX_BLIT_ARGS(u32), const u32 *pen_entries, G
 void gfx_blit32_swap_alpha_one(GFX_BLIT_ARGS(u32), const u32 *pen_entries, s32 value, s32 alpha_pen);
 void gfx_blit32_swap_pri_alpha(GFX_BLIT_ARGS(u32), const u32 *pen_entries, GFX_BLIT_PRI_ARGS, s32 value);
 void gfx_blit32_swap_alpha(GFX_BLIT_ARGS(u32), const u32 *pen_entries, s32 value);
+
+// 32-bit destination, straight source, with priority (18 members).
+void gfx_blit32_pri_opaque_raw(GFX_BLIT_ARGS(u32), s32 colour_base, GFX_BLIT_PRI_ARGS);
+void gfx_blit32_pri_opaque_raw_p4(GFX_BLIT_ARGS(u32), s32 colour_base, GFX_BLIT_PRI_ARGS);
+void gfx_blit32_pri_pen_raw(GFX_BLIT_ARGS(u32), s32 colour_base, GFX_BLIT_PRI_ARGS, s32 value);
+void gfx_blit32_pri_pen_raw_p4(GFX_BLIT_ARGS(u32), s32 colour_base, GFX_BLIT_PRI_ARGS, s32 value);
+void gfx_blit32_pri_blend_raw(GFX_BLIT_ARGS(u32), s32 colour_base, GFX_BLIT_PRI_ARGS, s32 value);
+void gfx_blit32_pri_pens_raw(GFX_BLIT_ARGS(u32), s32 colour_base, GFX_BLIT_PRI_ARGS, s32 value);
+void gfx_blit32_pri_colour_raw_p4(GFX_BLIT_ARGS(u32), s32 colour_base, GFX_BLIT_PRI_ARGS, const u16 *colour_table, s32 value);
+void gfx_blit32_pri_alpha_one_raw(GFX_BLIT_ARGS(u32), s32 colour_base, GFX_BLIT_PRI_ARGS, s32 value, s32 alpha_pen);
+void gfx_blit32_pri_alpha_raw(GFX_BLIT_ARGS(u32), s32 colour_base, GFX_BLIT_PRI_ARGS, s32 value);
+void gfx_blit32_pri_opaque(GFX_BLIT_ARGS(u32), const u32 *pen_entries, GFX_BLIT_PRI_ARGS);
+void gfx_blit32_pri_opaque_p4(GFX_BLIT_ARGS(u32), const u32 *pen_entries, GFX_BLIT_PRI_ARGS);
+void gfx_blit32_pri_pen(GFX_BLIT_ARGS(u32), const u32 *pen_entries, GFX_BLIT_PRI_ARGS, s32 value);
+void gfx_blit32_pri_pen_p4(GFX_BLIT_ARGS(u32), const u32 *pen_entries, GFX_BLIT_PRI_ARGS, s32 value);
+void gfx_blit32_pri_blend(GFX_BLIT_ARGS(u32), const u32 *pen_entries, GFX_BLIT_PRI_ARGS, s32 value);
+void gfx_blit32_pri_pens(GFX_BLIT_ARGS(u32), const u32 *pen_entries, GFX_BLIT_PRI_ARGS, s32 value);
+void gfx_blit32_pri_colour_p4(GFX_BLIT_ARGS(u32), const u32 *pen_entries, GFX_BLIT_PRI_ARGS, const u16 *colour_table, s32 value);
+void gfx_blit32_pri_alpha_one(GFX_BLIT_ARGS(u32), const u32 *pen_entries, GFX_BLIT_PRI_ARGS, s32 value, s32 alpha_pen);
+void gfx_blit32_pri_alpha(GFX_BLIT_ARGS(u32), const u32 *pen_entries, GFX_BLIT_PRI_ARGS, s32 value);
+
+// 32-bit destination, straight source, without priority (12 members). Opaque unpacked sources,
+// packed sources in the pen modes and the colour and pen-table kernels have no member here;
+// the element drawer runs them through the copies below.
+void gfx_blit32_plain_opaque_raw_p4(GFX_BLIT_ARGS(u32), s32 colour_base);
+void gfx_blit32_plain_pen_raw(GFX_BLIT_ARGS(u32), s32 colour_base, s32 value);
+void gfx_blit32_plain_blend_raw(GFX_BLIT_ARGS(u32), s32 colour_base, s32 value);
+void gfx_blit32_plain_pens_raw(GFX_BLIT_ARGS(u32), s32 colour_base, s32 value);
+void gfx_blit32_plain_alpha_one_raw(GFX_BLIT_ARGS(u32), s32 colour_base, s32 value, s32 alpha_pen);
+void gfx_blit32_plain_alpha_raw(GFX_BLIT_ARGS(u32), s32 colour_base, s32 value);
+void gfx_blit32_plain_opaque_p4(GFX_BLIT_ARGS(u32), const u32 *pen_entries);
+void gfx_blit32_plain_pen(GFX_BLIT_ARGS(u32), const u32 *pen_entries, s32 value);
+void gfx_blit32_plain_blend(GFX_BLIT_ARGS(u32), const u32 *pen_entries, s32 value);
+void gfx_blit32_plain_pens(GFX_BLIT_ARGS(u32), const u32 *pen_entries, s32 value);
+void gfx_blit32_plain_alpha_one(GFX_BLIT_ARGS(u32), const u32 *pen_entries, s32 value, s32 alpha_pen);
+void gfx_blit32_plain_alpha(GFX_BLIT_ARGS(u32), const u32 *pen_entries, s32 value);
+
+// 15/16-bit destination: the straight colour_raw_p4 member with priority.
+void gfx_blit16_pri_colour_raw_p4(GFX_BLIT_ARGS(u16), s32 colour_base, GFX_BLIT_PRI_ARGS, const u16 *colour_table, s32 value);
+
+// ---------------------------------------------------------------------------------------------
+// Out-of-line copies: gfx_blit<depth>_spare<N>, members of their own name for combinations that
+// the element drawers reach under another name or not at all. Each takes the argument list of
+// its group; GFXBLIT_SPARES8 and GFXBLIT_SPARES_WIDE (gfxblit_kernels.h) give the group, kernel
+// and packing of every number.
+
+// 8-bit destination (30 copies)
+void gfx_blit8_spare1(GFX_BLIT_ARGS(u8), s32 colour_base, GFX_BLIT_PRI_ARGS, const u16 *colour_table, s32 value);
+void gfx_blit8_spare2(GFX_BLIT_ARGS(u8), s32 colour_base, GFX_BLIT_PRI_ARGS, s32 value);
+void gfx_blit8_spare3(GFX_BLIT_ARGS(u8), const u32 *pen_entries, GFX_BLIT_PRI_ARGS, const u16 *colour_table, s32 value);
+void gfx_blit8_spare4(GFX_BLIT_ARGS(u8), const u32 *pen_entries, GFX_BLIT_PRI_ARGS, s32 value);
+void gfx_blit8_spare5(GFX_BLIT_ARGS(u8), s32 colour_base);
+void gfx_blit8_spare6(GFX_BLIT_ARGS(u8), s32 colour_base, s32 value);
+void gfx_blit8_spare7(GFX_BLIT_ARGS(u8), s32 colour_base, const u16 *colour_table, s32 value);
+void gfx_blit8_spare8(GFX_BLIT_ARGS(u8), s32 colour_base, const u16 *colour_table, s32 value);
+void gfx_blit8_spare9(GFX_BLIT_ARGS(u8), s32 colour_base, s32 value);
+void gfx_blit8_spare10(GFX_BLIT_ARGS(u8), const u32 *pen_entries);
+void gfx_blit8_spare11(GFX_BLIT_ARGS(u8), const u32 *pen_entries, s32 value);
+void gfx_blit8_spare12(GFX_BLIT_ARGS(u8), const u32 *pen_entries, const u16 *colour_table, s32 value);
+void gfx_blit8_spare13(GFX_BLIT_ARGS(u8), const u32 *pen_entries, const u16 *colour_table, s32 value);
+void gfx_blit8_spare14(GFX_BLIT_ARGS(u8), const u32 *pen_entries, s32 value);
+void gfx_blit8_spare15(GFX_BLIT_ARGS(u8), s32 colour_base, GFX_BLIT_PRI_ARGS, const u16 *colour_table, s32 value);
+void gfx_blit8_spare16(GFX_BLIT_ARGS(u8), s32 colour_base, GFX_BLIT_PRI_ARGS, const u16 *colour_table, s32 value);
+void gfx_blit8_spare17(GFX_BLIT_ARGS(u8), s32 colour_base, GFX_BLIT_PRI_ARGS, s32 value);
+void gfx_blit8_spare18(GFX_BLIT_ARGS(u8), const u32 *pen_entries, GFX_BLIT_PRI_ARGS, const u16 *colour_table, s32 value);
+void gfx_blit8_spare19(GFX_BLIT_ARGS(u8), const u32 *pen_entries, GFX_BLIT_PRI_ARGS, const u16 *colour_table, s32 value);
+void gfx_blit8_spare20(GFX_BLIT_ARGS(u8), const u32 *pen_entries, GFX_BLIT_PRI_ARGS, s32 value);
+void gfx_blit8_spare21(GFX_BLIT_ARGS(u8), s32 colour_base);
+void gfx_blit8_spare22(GFX_BLIT_ARGS(u8), s32 colour_base, s32 value);
+void gfx_blit8_spare23(GFX_BLIT_ARGS(u8), s32 colour_base, const u16 *colour_table, s32 value);
+void gfx_blit8_spare24(GFX_BLIT_ARGS(u8), s32 colour_base, const u16 *colour_table, s32 value);
+void gfx_blit8_spare25(GFX_BLIT_ARGS(u8), s32 colour_base, s32 value);
+void gfx_blit8_spare26(GFX_BLIT_ARGS(u8), const u32 *pen_entries);
+void gfx_blit8_spare27(GFX_BLIT_ARGS(u8), const u32 *pen_entries, s32 value);
+void gfx_blit8_spare28(GFX_BLIT_ARGS(u8), const u32 *pen_entries, const u16 *colour_table, s32 value);
+void gfx_blit8_spare29(GFX_BLIT_ARGS(u8), const u32 *pen_entries, const u16 *colour_table, s32 value);
+void gfx_blit8_spare30(GFX_BLIT_ARGS(u8), const u32 *pen_entries, s32 value);
+
+// 16-bit destination (26 copies)
+void gfx_blit16_spare1(GFX_BLIT_ARGS(u16), s32 colour_base, GFX_BLIT_PRI_ARGS, const u16 *colour_table, s32 value);
+void gfx_blit16_spare2(GFX_BLIT_ARGS(u16), s32 colour_base, GFX_BLIT_PRI_ARGS, s32 value);
+void gfx_blit16_spare3(GFX_BLIT_ARGS(u16), const u32 *pen_entries, GFX_BLIT_PRI_ARGS, const u16 *colour_table, s32 value);
+void gfx_blit16_spare4(GFX_BLIT_ARGS(u16), const u32 *pen_entries, GFX_BLIT_PRI_ARGS, s32 value);
+void gfx_blit16_spare5(GFX_BLIT_ARGS(u16), s32 colour_base, s32 value);
+void gfx_blit16_spare6(GFX_BLIT_ARGS(u16), s32 colour_base, const u16 *colour_table, s32 value);
+void gfx_blit16_spare7(GFX_BLIT_ARGS(u16), s32 colour_base, const u16 *colour_table, s32 value);
+void gfx_blit16_spare8(GFX_BLIT_ARGS(u16), s32 colour_base, s32 value);
+void gfx_blit16_spare9(GFX_BLIT_ARGS(u16), const u32 *pen_entries, s32 value);
+void gfx_blit16_spare10(GFX_BLIT_ARGS(u16), const u32 *pen_entries, const u16 *colour_table, s32 value);
+void gfx_blit16_spare11(GFX_BLIT_ARGS(u16), const u32 *pen_entries, const u16 *colour_table, s32 value);
+void gfx_blit16_spare12(GFX_BLIT_ARGS(u16), const u32 *pen_entries, s32 value);
+void gfx_blit16_spare13(GFX_BLIT_ARGS(u16), s32 colour_base, GFX_BLIT_PRI_ARGS, const u16 *colour_table, s32 value);
+void gfx_blit16_spare14(GFX_BLIT_ARGS(u16), s32 colour_base, GFX_BLIT_PRI_ARGS, s32 value);
+void gfx_blit16_spare15(GFX_BLIT_ARGS(u16), const u32 *pen_entries, GFX_BLIT_PRI_ARGS, const u16 *colour_table, s32 value);
+void gfx_blit16_spare16(GFX_BLIT_ARGS(u16), const u32 *pen_entries, GFX_BLIT_PRI_ARGS, s32 value);
+void gfx_blit16_spare17(GFX_BLIT_ARGS(u16), s32 colour_base);
+void gfx_blit16_spare18(GFX_BLIT_ARGS(u16), s32 colour_base, s32 value);
+void gfx_blit16_spare19(GFX_BLIT_ARGS(u16), s32 colour_base, const u16 *colour_table, s32 value);
+void gfx_blit16_spare20(GFX_BLIT_ARGS(u16), s32 colour_base, const u16 *colour_table, s32 value);
+void gfx_blit16_spare21(GFX_BLIT_ARGS(u16), s32 colour_base, s32 value);
+void gfx_blit16_spare22(GFX_BLIT_ARGS(u16), const u32 *pen_entries);
+void gfx_blit16_spare23(GFX_BLIT_ARGS(u16), const u32 *pen_entries, s32 value);
+void gfx_blit16_spare24(GFX_BLIT_ARGS(u16), const u32 *pen_entries, const u16 *colour_table, s32 value);
+void gfx_blit16_spare25(GFX_BLIT_ARGS(u16), const u32 *pen_entries, const u16 *colour_table, s32 value);
+void gfx_blit16_spare26(GFX_BLIT_ARGS(u16), const u32 *pen_entries, s32 value);
+
+// 32-bit destination (26 copies)
+void gfx_blit32_spare1(GFX_BLIT_ARGS(u32), s32 colour_base, GFX_BLIT_PRI_ARGS, const u16 *colour_table, s32 value);
+void gfx_blit32_spare2(GFX_BLIT_ARGS(u32), s32 colour_base, GFX_BLIT_PRI_ARGS, s32 value);
+void gfx_blit32_spare3(GFX_BLIT_ARGS(u32), const u32 *pen_entries, GFX_BLIT_PRI_ARGS, const u16 *colour_table, s32 value);
+void gfx_blit32_spare4(GFX_BLIT_ARGS(u32), const u32 *pen_entries, GFX_BLIT_PRI_ARGS, s32 value);
+void gfx_blit32_spare5(GFX_BLIT_ARGS(u32), s32 colour_base, s32 value);
+void gfx_blit32_spare6(GFX_BLIT_ARGS(u32), s32 colour_base, const u16 *colour_table, s32 value);
+void gfx_blit32_spare7(GFX_BLIT_ARGS(u32), s32 colour_base, const u16 *colour_table, s32 value);
+void gfx_blit32_spare8(GFX_BLIT_ARGS(u32), s32 colour_base, s32 value);
+void gfx_blit32_spare9(GFX_BLIT_ARGS(u32), const u32 *pen_entries, s32 value);
+void gfx_blit32_spare10(GFX_BLIT_ARGS(u32), const u32 *pen_entries, const u16 *colour_table, s32 value);
+void gfx_blit32_spare11(GFX_BLIT_ARGS(u32), const u32 *pen_entries, const u16 *colour_table, s32 value);
+void gfx_blit32_spare12(GFX_BLIT_ARGS(u32), const u32 *pen_entries, s32 value);
+void gfx_blit32_spare13(GFX_BLIT_ARGS(u32), s32 colour_base, GFX_BLIT_PRI_ARGS, const u16 *colour_table, s32 value);
+void gfx_blit32_spare14(GFX_BLIT_ARGS(u32), s32 colour_base, GFX_BLIT_PRI_ARGS, s32 value);
+void gfx_blit32_spare15(GFX_BLIT_ARGS(u32), const u32 *pen_entries, GFX_BLIT_PRI_ARGS, const u16 *colour_table, s32 value);
+void gfx_blit32_spare16(GFX_BLIT_ARGS(u32), const u32 *pen_entries, GFX_BLIT_PRI_ARGS, s32 value);
+void gfx_blit32_spare17(GFX_BLIT_ARGS(u32), s32 colour_base);
+void gfx_blit32_spare18(GFX_BLIT_ARGS(u32), s32 colour_base, s32 value);
+void gfx_blit32_spare19(GFX_BLIT_ARGS(u32), s32 colour_base, const u16 *colour_table, s32 value);
+void gfx_blit32_spare20(GFX_BLIT_ARGS(u32), s32 colour_base, const u16 *colour_table, s32 value);
+void gfx_blit32_spare21(GFX_BLIT_ARGS(u32), s32 colour_base, s32 value);
+void gfx_blit32_spare22(GFX_BLIT_ARGS(u32), const u32 *pen_entries);
+void gfx_blit32_spare23(GFX_BLIT_ARGS(u32), const u32 *pen_entries, s32 value);
+void gfx_blit32_spare24(GFX_BLIT_ARGS(u32), const u32 *pen_entries, const u16 *colour_table, s32 value);
+void gfx_blit32_spare25(GFX_BLIT_ARGS(u32), const u32 *pen_entries, const u16 *colour_table, s32 value);
+void gfx_blit32_spare26(GFX_BLIT_ARGS(u32), const u32 *pen_entries, s32 value);

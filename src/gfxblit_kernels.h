@@ -330,44 +330,43 @@ void blit(const GfxBlitParams<Pixel> &p)
     GFXBLIT_PRI_SET_##G;                                                                          \
     gfxblit::blit<u##D, GFXBLIT_SWAP_##G, GFXBLIT_HAS_PRI_##G, gfxblit::Kernel::K, RAW, PACKED>(p)
 
-// Members by argument list. NAME is the member's kernel part (with _p4), K the rule.
-#define GFXBLIT_MEMBER_PENS(D, G, NAME, K, PACKED)                                                \
-    void gfx_blit##D##_##G##_##NAME(GFX_BLIT_ARGS(u##D),                                          \
-                                    const u32 *pen_entries GFXBLIT_PRI_PARAMS_##G)                \
+// Entry points by argument list. FN is the entry point's name, G its group (which gives the
+// walk, the priority use and the priority arguments), K the rule, RAW the colour source and
+// PACKED the source form. An entry point whose combination another one already has runs the
+// very same template instance under its own name.
+#define GFXBLIT_DEF_PENS(FN, D, G, K, PACKED)                                                     \
+    void FN(GFX_BLIT_ARGS(u##D), const u32 *pen_entries GFXBLIT_PRI_PARAMS_##G)                   \
     {                                                                                             \
         GFXBLIT_FILL(u##D);                                                                       \
         p.pen_entries = pen_entries;                                                              \
         GFXBLIT_RUN(D, G, K, false, PACKED);                                                      \
     }
-#define GFXBLIT_MEMBER_RAW(D, G, NAME, K, PACKED)                                                 \
-    void gfx_blit##D##_##G##_##NAME(GFX_BLIT_ARGS(u##D), s32 colour_base GFXBLIT_PRI_PARAMS_##G)  \
+#define GFXBLIT_DEF_RAW(FN, D, G, K, PACKED)                                                      \
+    void FN(GFX_BLIT_ARGS(u##D), s32 colour_base GFXBLIT_PRI_PARAMS_##G)                          \
     {                                                                                             \
         GFXBLIT_FILL(u##D);                                                                       \
         p.colour_base = colour_base;                                                              \
         GFXBLIT_RUN(D, G, K, true, PACKED);                                                       \
     }
-#define GFXBLIT_MEMBER_PENS_VALUE(D, G, NAME, K, PACKED)                                          \
-    void gfx_blit##D##_##G##_##NAME(GFX_BLIT_ARGS(u##D),                                          \
-                                    const u32 *pen_entries GFXBLIT_PRI_PARAMS_##G, s32 value)     \
+#define GFXBLIT_DEF_PENS_VALUE(FN, D, G, K, PACKED)                                               \
+    void FN(GFX_BLIT_ARGS(u##D), const u32 *pen_entries GFXBLIT_PRI_PARAMS_##G, s32 value)        \
     {                                                                                             \
         GFXBLIT_FILL(u##D);                                                                       \
         p.pen_entries = pen_entries;                                                              \
         p.value = value;                                                                          \
         GFXBLIT_RUN(D, G, K, false, PACKED);                                                      \
     }
-#define GFXBLIT_MEMBER_RAW_VALUE(D, G, NAME, K, PACKED)                                           \
-    void gfx_blit##D##_##G##_##NAME(GFX_BLIT_ARGS(u##D),                                          \
-                                    s32 colour_base GFXBLIT_PRI_PARAMS_##G, s32 value)            \
+#define GFXBLIT_DEF_RAW_VALUE(FN, D, G, K, PACKED)                                                \
+    void FN(GFX_BLIT_ARGS(u##D), s32 colour_base GFXBLIT_PRI_PARAMS_##G, s32 value)               \
     {                                                                                             \
         GFXBLIT_FILL(u##D);                                                                       \
         p.colour_base = colour_base;                                                              \
         p.value = value;                                                                          \
         GFXBLIT_RUN(D, G, K, true, PACKED);                                                       \
     }
-#define GFXBLIT_MEMBER_COLOUR(D, G, NAME, K, PACKED)                                              \
-    void gfx_blit##D##_##G##_##NAME(GFX_BLIT_ARGS(u##D),                                          \
-                                    const u32 *pen_entries GFXBLIT_PRI_PARAMS_##G,                \
-                                    const u16 *colour_table, s32 value)                           \
+#define GFXBLIT_DEF_COLOUR(FN, D, G, K, PACKED)                                                   \
+    void FN(GFX_BLIT_ARGS(u##D), const u32 *pen_entries GFXBLIT_PRI_PARAMS_##G,                   \
+            const u16 *colour_table, s32 value)                                                   \
     {                                                                                             \
         GFXBLIT_FILL(u##D);                                                                       \
         p.pen_entries = pen_entries;                                                              \
@@ -375,10 +374,19 @@ void blit(const GfxBlitParams<Pixel> &p)
         p.value = value;                                                                          \
         GFXBLIT_RUN(D, G, K, false, PACKED);                                                      \
     }
-#define GFXBLIT_MEMBER_ALPHA_ONE(D, G, NAME, K, PACKED)                                           \
-    void gfx_blit##D##_##G##_##NAME(GFX_BLIT_ARGS(u##D),                                          \
-                                    const u32 *pen_entries GFXBLIT_PRI_PARAMS_##G, s32 value,     \
-                                    s32 alpha_pen)                                                \
+#define GFXBLIT_DEF_COLOUR_RAW(FN, D, G, K, PACKED)                                               \
+    void FN(GFX_BLIT_ARGS(u##D), s32 colour_base GFXBLIT_PRI_PARAMS_##G,                          \
+            const u16 *colour_table, s32 value)                                                   \
+    {                                                                                             \
+        GFXBLIT_FILL(u##D);                                                                       \
+        p.colour_base = colour_base;                                                              \
+        p.colour_table = colour_table;                                                            \
+        p.value = value;                                                                          \
+        GFXBLIT_RUN(D, G, K, true, PACKED);                                                       \
+    }
+#define GFXBLIT_DEF_ALPHA_ONE(FN, D, G, K, PACKED)                                                \
+    void FN(GFX_BLIT_ARGS(u##D), const u32 *pen_entries GFXBLIT_PRI_PARAMS_##G, s32 value,        \
+            s32 alpha_pen)                                                                        \
     {                                                                                             \
         GFXBLIT_FILL(u##D);                                                                       \
         p.pen_entries = pen_entries;                                                              \
@@ -386,6 +394,34 @@ void blit(const GfxBlitParams<Pixel> &p)
         p.alpha_pen = alpha_pen;                                                                  \
         GFXBLIT_RUN(D, G, K, false, PACKED);                                                      \
     }
+#define GFXBLIT_DEF_ALPHA_ONE_RAW(FN, D, G, K, PACKED)                                            \
+    void FN(GFX_BLIT_ARGS(u##D), s32 colour_base GFXBLIT_PRI_PARAMS_##G, s32 value,               \
+            s32 alpha_pen)                                                                        \
+    {                                                                                             \
+        GFXBLIT_FILL(u##D);                                                                       \
+        p.colour_base = colour_base;                                                              \
+        p.value = value;                                                                          \
+        p.alpha_pen = alpha_pen;                                                                  \
+        GFXBLIT_RUN(D, G, K, true, PACKED);                                                       \
+    }
+
+// Members named gfx_blit<D>_<G>_<NAME>, NAME being the kernel part (with _p4).
+#define GFXBLIT_MEMBER_PENS(D, G, NAME, K, PACKED)                                                \
+    GFXBLIT_DEF_PENS(gfx_blit##D##_##G##_##NAME, D, G, K, PACKED)
+#define GFXBLIT_MEMBER_RAW(D, G, NAME, K, PACKED)                                                 \
+    GFXBLIT_DEF_RAW(gfx_blit##D##_##G##_##NAME, D, G, K, PACKED)
+#define GFXBLIT_MEMBER_PENS_VALUE(D, G, NAME, K, PACKED)                                          \
+    GFXBLIT_DEF_PENS_VALUE(gfx_blit##D##_##G##_##NAME, D, G, K, PACKED)
+#define GFXBLIT_MEMBER_RAW_VALUE(D, G, NAME, K, PACKED)                                           \
+    GFXBLIT_DEF_RAW_VALUE(gfx_blit##D##_##G##_##NAME, D, G, K, PACKED)
+#define GFXBLIT_MEMBER_COLOUR(D, G, NAME, K, PACKED)                                              \
+    GFXBLIT_DEF_COLOUR(gfx_blit##D##_##G##_##NAME, D, G, K, PACKED)
+#define GFXBLIT_MEMBER_COLOUR_RAW(D, G, NAME, K, PACKED)                                          \
+    GFXBLIT_DEF_COLOUR_RAW(gfx_blit##D##_##G##_##NAME, D, G, K, PACKED)
+#define GFXBLIT_MEMBER_ALPHA_ONE(D, G, NAME, K, PACKED)                                           \
+    GFXBLIT_DEF_ALPHA_ONE(gfx_blit##D##_##G##_##NAME, D, G, K, PACKED)
+#define GFXBLIT_MEMBER_ALPHA_ONE_RAW(D, G, NAME, K, PACKED)                                       \
+    GFXBLIT_DEF_ALPHA_ONE_RAW(gfx_blit##D##_##G##_##NAME, D, G, K, PACKED)
 
 // One kernel in all four groups.
 #define GFXBLIT_GROUPS(M, D, NAME, K, PACKED)                                                     \
@@ -411,3 +447,72 @@ void blit(const GfxBlitParams<Pixel> &p)
     GFXBLIT_GROUPS(GFXBLIT_MEMBER_PENS_VALUE, D, pen_table, pen_table, false)                     \
     GFXBLIT_GROUPS(GFXBLIT_MEMBER_RAW_VALUE, D, pen_table_raw, pen_table, false)                  \
     GFXBLIT_GROUPS(GFXBLIT_MEMBER_RAW_VALUE, D, blend_raw, blend, false)
+
+// The out-of-line copies gfx_blit<D>_spare<N>: members of their own name for combinations that
+// the element drawers either run through another name or never select. Each takes the argument
+// list of its group.
+#define GFXBLIT_SPARE(FORM, D, N, G, K, PACKED)                                                   \
+    GFXBLIT_DEF_##FORM(gfx_blit##D##_spare##N, D, G, K, PACKED)
+
+// The 30 copies at 8 bits, in the order of their numbers.
+#define GFXBLIT_SPARES8                                                                           \
+    GFXBLIT_SPARE(COLOUR_RAW, 8, 1, swap_pri, colour, false)                                      \
+    GFXBLIT_SPARE(RAW_VALUE, 8, 2, swap_pri, pen_table, false)                                    \
+    GFXBLIT_SPARE(COLOUR, 8, 3, swap_pri, colour, false)                                          \
+    GFXBLIT_SPARE(PENS_VALUE, 8, 4, swap_pri, pen_table, false)                                   \
+    GFXBLIT_SPARE(RAW, 8, 5, swap, opaque, false)                                                 \
+    GFXBLIT_SPARE(RAW_VALUE, 8, 6, swap, pen, true)                                               \
+    GFXBLIT_SPARE(COLOUR_RAW, 8, 7, swap, colour, false)                                          \
+    GFXBLIT_SPARE(COLOUR_RAW, 8, 8, swap, colour, true)                                           \
+    GFXBLIT_SPARE(RAW_VALUE, 8, 9, swap, pen_table, false)                                        \
+    GFXBLIT_SPARE(PENS, 8, 10, swap, opaque, false)                                               \
+    GFXBLIT_SPARE(PENS_VALUE, 8, 11, swap, pen, true)                                             \
+    GFXBLIT_SPARE(COLOUR, 8, 12, swap, colour, false)                                             \
+    GFXBLIT_SPARE(COLOUR, 8, 13, swap, colour, true)                                              \
+    GFXBLIT_SPARE(PENS_VALUE, 8, 14, swap, pen_table, false)                                      \
+    GFXBLIT_SPARE(COLOUR_RAW, 8, 15, pri, colour, false)                                          \
+    GFXBLIT_SPARE(COLOUR_RAW, 8, 16, pri, colour, true)                                           \
+    GFXBLIT_SPARE(RAW_VALUE, 8, 17, pri, pen_table, false)                                        \
+    GFXBLIT_SPARE(COLOUR, 8, 18, pri, colour, false)                                              \
+    GFXBLIT_SPARE(COLOUR, 8, 19, pri, colour, true)                                               \
+    GFXBLIT_SPARE(PENS_VALUE, 8, 20, pri, pen_table, false)                                       \
+    GFXBLIT_SPARE(RAW, 8, 21, plain, opaque, false)                                               \
+    GFXBLIT_SPARE(RAW_VALUE, 8, 22, plain, pen, true)                                             \
+    GFXBLIT_SPARE(COLOUR_RAW, 8, 23, plain, colour, false)                                        \
+    GFXBLIT_SPARE(COLOUR_RAW, 8, 24, plain, colour, true)                                         \
+    GFXBLIT_SPARE(RAW_VALUE, 8, 25, plain, pen_table, false)                                      \
+    GFXBLIT_SPARE(PENS, 8, 26, plain, opaque, false)                                              \
+    GFXBLIT_SPARE(PENS_VALUE, 8, 27, plain, pen, true)                                            \
+    GFXBLIT_SPARE(COLOUR, 8, 28, plain, colour, false)                                            \
+    GFXBLIT_SPARE(COLOUR, 8, 29, plain, colour, true)                                             \
+    GFXBLIT_SPARE(PENS_VALUE, 8, 30, plain, pen_table, false)
+
+// The 26 copies at 15/16 and at 32 bits: the 8-bit list without its numbers 5, 10, 16 and 19,
+// which have no copy of their own at these depths.
+#define GFXBLIT_SPARES_WIDE(D)                                                                    \
+    GFXBLIT_SPARE(COLOUR_RAW, D, 1, swap_pri, colour, false)                                      \
+    GFXBLIT_SPARE(RAW_VALUE, D, 2, swap_pri, pen_table, false)                                    \
+    GFXBLIT_SPARE(COLOUR, D, 3, swap_pri, colour, false)                                          \
+    GFXBLIT_SPARE(PENS_VALUE, D, 4, swap_pri, pen_table, false)                                   \
+    GFXBLIT_SPARE(RAW_VALUE, D, 5, swap, pen, true)                                               \
+    GFXBLIT_SPARE(COLOUR_RAW, D, 6, swap, colour, false)                                          \
+    GFXBLIT_SPARE(COLOUR_RAW, D, 7, swap, colour, true)                                           \
+    GFXBLIT_SPARE(RAW_VALUE, D, 8, swap, pen_table, false)                                        \
+    GFXBLIT_SPARE(PENS_VALUE, D, 9, swap, pen, true)                                              \
+    GFXBLIT_SPARE(COLOUR, D, 10, swap, colour, false)                                             \
+    GFXBLIT_SPARE(COLOUR, D, 11, swap, colour, true)                                              \
+    GFXBLIT_SPARE(PENS_VALUE, D, 12, swap, pen_table, false)                                      \
+    GFXBLIT_SPARE(COLOUR_RAW, D, 13, pri, colour, false)                                          \
+    GFXBLIT_SPARE(RAW_VALUE, D, 14, pri, pen_table, false)                                        \
+    GFXBLIT_SPARE(COLOUR, D, 15, pri, colour, false)                                              \
+    GFXBLIT_SPARE(PENS_VALUE, D, 16, pri, pen_table, false)                                       \
+    GFXBLIT_SPARE(RAW, D, 17, plain, opaque, false)                                               \
+    GFXBLIT_SPARE(RAW_VALUE, D, 18, plain, pen, true)                                             \
+    GFXBLIT_SPARE(COLOUR_RAW, D, 19, plain, colour, false)                                        \
+    GFXBLIT_SPARE(COLOUR_RAW, D, 20, plain, colour, true)                                         \
+    GFXBLIT_SPARE(RAW_VALUE, D, 21, plain, pen_table, false)                                      \
+    GFXBLIT_SPARE(PENS, D, 22, plain, opaque, false)                                              \
+    GFXBLIT_SPARE(PENS_VALUE, D, 23, plain, pen, true)                                            \
+    GFXBLIT_SPARE(COLOUR, D, 24, plain, colour, false)                                            \
+    GFXBLIT_SPARE(COLOUR, D, 25, plain, colour, true)                                             \
+    GFXBLIT_SPARE(PENS_VALUE, D, 26, plain, pen_table, false)

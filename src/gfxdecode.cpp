@@ -11,8 +11,6 @@ u8 draw_mode_table[256];
 u8 alpha_table[257][256];
 const u8 *alpha_source_row;
 const u8 *alpha_dest_row;
-const u8 *&alpha_src_row = alpha_source_row;
-const u8 *&alpha_dst_row = alpha_dest_row;
 
 void alpha_tables_init(void)
 {

@@ -12,6 +12,7 @@
 #include "fileio.h"
 #include "memory.h"
 #include "osdepend.h"
+#include "zovi.h"
 
 static HiscoreRange *range_list;
 static int scores_loaded;
@@ -103,6 +104,12 @@ void hiscore_read_ranges(const char *name) {
     HiscoreRange **tail = &range_list;
     char line[48];
     while (osd_file_gets(line, sizeof line, file)) {
+        // A line is read 47 characters at a time; what a longer line holds beyond them is
+        // dropped, so its tail can neither open a block nor add a range.
+        if (!std::strchr(line, '\n')) {
+            char rest[48];
+            while (osd_file_gets(rest, sizeof rest, file) && !std::strchr(rest, '\n')) {}
+        }
         if (state == SEARCHING) {
             if (name_length && std::strncmp(line, hiscore_game.c_str(), name_length) == 0 && line[name_length] == ':')
                 state = IN_BLOCK;
@@ -190,7 +197,12 @@ void hiscore_file_load() {
 
 void hiscore_file_save() {
     FakeFileHandle *file = osd_fopen(game_name(), nullptr, FT_HIGHSCORE, 1);
-    if (!file) return;
+    if (!file) {
+        // Refused on purpose while input is recorded or played back or after cheats; any
+        // other refusal loses the scores and is worth a line.
+        if (hiscore_allowed()) error_log_printf("hiscore: cannot write the high scores of %s\n", game_name());
+        return;
+    }
     for (HiscoreRange *r = range_list; r; r = r->next) {
         std::vector<u8> data;
         if (!range_buffer(r, &data)) {
@@ -203,7 +215,7 @@ void hiscore_file_save() {
             return;
         }
     }
-    osd_file_close(file);
+    if (osd_file_close(file) != 0) error_log_printf("hiscore: writing the high scores of %s failed\n", game_name());
 }
 
 void hiscore_poll() {

@@ -483,18 +483,26 @@ FakeFileHandle *state_slot_open(const char *game, char slot, int write) {
     return file;
 }
 
-void state_slot_close(FakeFileHandle *file) {
+int state_slot_close(FakeFileHandle *file) {
     if (!file)
-        return;
+        return 0;
     // A file opened for saving replaces the slot's earlier file only when a save wrote it whole.
     bool is_save = !file->temp_path.empty();
     if (is_save && (file->write_failed || file != written_file)) {
         if (file == written_file)
             written_file = nullptr;
         osd_file_abandon(file);
-        return;
+        return 1;
     }
-    if (file == written_file)
+    bool saved = file == written_file;
+    if (saved)
         written_file = nullptr;
-    osd_file_close(file);
+    // A save whose last bytes cannot be written (a full disk shows at the close) fails like
+    // any other write: the earlier file stays, and the player is told.
+    if (osd_file_close(file) != 0 && saved) {
+        error_log_printf("state_slot_close: the save file could not be completed\n");
+        ui_popup_text("Error: Unable to write the save file");
+        return 1;
+    }
+    return 0;
 }

@@ -82,5 +82,6 @@ void state_save_swap64(void *data, unsigned count);
 // Slot files: every slot has its own file "<game>-<slot>.sta" in the state folder.
 // state_slot_open opens it (write nonzero: for saving); a file opened for saving must be closed
 // with state_slot_close, which keeps the earlier file unless the new one was written whole.
+// state_slot_close: 0, or 1 when a save did not reach the file (reported, the earlier file kept).
 FakeFileHandle *state_slot_open(const char *game, char slot, int write);
-void state_slot_close(FakeFileHandle *file);
+int state_slot_close(FakeFileHandle *file);

@@ -13,6 +13,9 @@ void tilemap_system_stop(void);
 void tilemap_after_state_load(void);
 // Sets the flip (1 flip X, 2 flip Y) of one tilemap, or of all with null, and marks them dirty.
 void tilemap_flip_assign(Tilemap *tilemap, int flip);
+// Told by the palette manager which colours were remapped (one byte per colour, 1 = changed), so
+// that tiles cached with them are drawn again.
+void tilemap_palette_changed(const u8 *changed_colors);
 
 // The screen-sized 8-bit bitmap of per-pixel priorities; null while the system is stopped.
 extern PixelBitmap *priority_bitmap;

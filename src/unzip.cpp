@@ -21,11 +21,28 @@ static const u32 ZIP_END_RECORD_SIZE = 22;
 static const u32 ZIP_DIR_ENTRY_SIZE = 46;
 static const u32 ZIP_LOCAL_HEADER_SIZE = 30;
 static const u32 ZIP_INFLATE_CHUNK = 16384;
+static const u32 ZIP_SCRATCH_SIZE = 65536;
+// The end record is followed by at most a 65535-byte comment.
+static const s64 ZIP_END_SEARCH_MAX = 65535 + ZIP_END_RECORD_SIZE;
+static const u32 ZIP64_LOCATOR_SIZE = 20;
+static const u32 ZIP64_END_RECORD_SIZE = 56;
+
+static const u32 SIGNATURE_END = 0x06054b50;
+static const u32 SIGNATURE_DIRECTORY = 0x02014b50;
+static const u32 SIGNATURE_LOCAL = 0x04034b50;
+static const u32 SIGNATURE_ZIP64_END = 0x06064b50;
+static const u32 SIGNATURE_ZIP64_LOCATOR = 0x07064b50;
+
+// Version needed to extract: 2.0 for deflate, 4.5 for the zip64 records (written by tools that
+// cannot know a member's size in advance, such as zip reading standard input).
+static const u8 ZIP_VERSION_DEFLATE = 20;
+static const u8 ZIP_VERSION_ZIP64 = 45;
 
 static ZipFile *zip_cache[2];
 
 static u16 read16(const u8 *p) { return u16(p[0] | (p[1] << 8)); }
 static u32 read32(const u8 *p) { return u32(p[0]) | (u32(p[1]) << 8) | (u32(p[2]) << 16) | (u32(p[3]) << 24); }
+static u64 read64(const u8 *p) { return u64(read32(p)) | (u64(read32(p + 4)) << 32); }
 
 void zipfile_report_error(const char *reason, const char *text, const char *path) {
     if (!zip_quiet) std::printf("Error in zipfile %s\n%s\n", path, text);
@@ -36,7 +53,13 @@ static bool seek_to(FILE *f, s64 offset, int whence = SEEK_SET) {
     return fseeko(f, off_t(offset), whence) == 0;
 }
 
-// Finds the end record: a window from the file's end that starts at 1024 bytes and doubles.
+// Reads size bytes at offset: false when they are not all there.
+static bool read_at(FILE *f, s64 offset, u8 *out, size_t size) {
+    return offset >= 0 && seek_to(f, offset) && std::fread(out, 1, size, f) == size;
+}
+
+// Finds the end record: a window from the file's end that starts at 1024 bytes and doubles, up
+// to the longest span an end record and its comment can take.
 static bool zip_find_end_record(ZipFile *zip) {
     s64 window = 1024;
     if (zip->file_length < s64(ZIP_END_RECORD_SIZE)) return false;
@@ -52,15 +75,50 @@ static bool zip_find_end_record(ZipFile *zip) {
         if (std::fread(buffer.data(), 1, size_t(window), zip->file) != size_t(window)) return false;
         for (s64 i = window - ZIP_END_RECORD_SIZE; i >= 0; i--) {
             const u8 *p = buffer.data() + i;
-            if (p[0] == 0x50 && p[1] == 0x4b && p[2] == 0x05 && p[3] == 0x06) {
+            if (read32(p) == SIGNATURE_END) {
                 zip->end_record.assign(buffer.begin() + i, buffer.end());
                 return true;
             }
         }
-        if (window >= zip->file_length) return false;
+        if (window >= zip->file_length || window >= ZIP_END_SEARCH_MAX) return false;
         window *= 2;
+        if (window > ZIP_END_SEARCH_MAX) window = ZIP_END_SEARCH_MAX;
+        if (window > zip->file_length) window = zip->file_length;
         error_log_printf("Retry reading of zip ecd for %d bytes\n", int(window));
     }
+}
+
+// What the zip64 records add to the end record.
+enum { ZIP64_NONE, ZIP64_READ, ZIP64_DAMAGED, ZIP64_TOO_LARGE };
+
+// Reads the zip64 locator just before the end record and the zip64 end record it points at, and
+// takes the disk numbers, counts, directory size and offset from it.
+static int zip_read_zip64_end(ZipFile *zip, s64 end_record_offset) {
+    u8 locator[ZIP64_LOCATOR_SIZE];
+    const s64 locator_offset = end_record_offset - ZIP64_LOCATOR_SIZE;
+    if (locator_offset < 0 || !read_at(zip->file, locator_offset, locator, sizeof locator) ||
+        read32(locator) != SIGNATURE_ZIP64_LOCATOR)
+        return ZIP64_NONE;
+    const u64 record_offset = read64(locator + 8);
+    const u32 disks = read32(locator + 16);
+    u8 record[ZIP64_END_RECORD_SIZE];
+    if (record_offset + ZIP64_END_RECORD_SIZE > u64(locator_offset) ||
+        !read_at(zip->file, s64(record_offset), record, sizeof record) || read32(record) != SIGNATURE_ZIP64_END)
+        return ZIP64_DAMAGED;
+    const u32 disk = read32(record + 16), directory_disk = read32(record + 20);
+    const u64 on_disk = read64(record + 24), total = read64(record + 32);
+    const u64 size = read64(record + 40), offset = read64(record + 48);
+    if (size > 0xffffffffu || offset > 0xffffffffu || on_disk > 0xffff || total > 0xffff) return ZIP64_TOO_LARGE;
+    zip->disk_number = u16(disk);
+    zip->directory_disk = u16(directory_disk);
+    // More than one disk anywhere is a spanned archive, which the span check refuses.
+    if (disks > 1 || disk != directory_disk || disk > 0xffff) zip->directory_disk = u16(zip->disk_number + 1);
+    zip->entries_on_disk = u16(on_disk);
+    zip->total_entries = u16(total);
+    zip->directory_size = u32(size);
+    zip->directory_offset = u32(offset);
+    zip->zip64 = 1;
+    return ZIP64_READ;
 }
 
 ZipFile *zipfile_open(const char *path) {
@@ -99,12 +157,26 @@ ZipFile *zipfile_open(const char *path) {
         zip->comment_length = u16(zip->end_record.size() - ZIP_END_RECORD_SIZE);
     zip->comment = e + ZIP_END_RECORD_SIZE;
 
+    // A field at its largest value says that the zip64 end record holds the real one.
+    const s64 end_record_offset = zip->file_length - s64(zip->end_record.size());
+    const bool needs_zip64 = zip->disk_number == 0xffff || zip->directory_disk == 0xffff ||
+                             zip->entries_on_disk == 0xffff || zip->total_entries == 0xffff ||
+                             zip->directory_size == 0xffffffffu || zip->directory_offset == 0xffffffffu;
+    switch (zip_read_zip64_end(zip, end_record_offset)) {
+    case ZIP64_TOO_LARGE:
+        return fail("Zip64 directory too large", zip_text_unsupported);
+    case ZIP64_DAMAGED:
+        if (needs_zip64) return fail("Reading zip64 end of central directory", zip_text_corrupt);
+        break;
+    default:
+        break;
+    }
+
     if (zip->disk_number != zip->directory_disk || zip->entries_on_disk != zip->total_entries ||
         zip->total_entries == 0)
         return fail("Cannot span disks", zip_text_unsupported);
 
     // The directory must lie inside the file, before the end record.
-    s64 end_record_offset = zip->file_length - s64(zip->end_record.size());
     if (s64(zip->directory_offset) + s64(zip->directory_size) > end_record_offset)
         return fail("Seeking to central directory", zip_text_corrupt);
     if (!seek_to(zip->file, zip->directory_offset)) return fail("Seeking to central directory", zip_text_corrupt);
@@ -120,6 +192,38 @@ ZipFile *zipfile_open(const char *path) {
     return zip;
 }
 
+// Takes the sizes, offset and disk that an entry marks as held by its zip64 extra field
+// (header 0x0001) from that field; a value beyond 32 bits marks the member as too large.
+static void zip_apply_zip64_extra(ZipEntry *en, const u8 *extra, u32 length) {
+    while (length >= 4) {
+        const u16 id = read16(extra), size = read16(extra + 2);
+        if (u32(size) > length - 4) return;
+        if (id == 0x0001) {
+            const u8 *q = extra + 4;
+            u32 left = size;
+            auto take64 = [&](u32 *field) {
+                if (*field != 0xffffffffu) return;
+                if (left < 8) return;
+                const u64 v = read64(q);
+                q += 8;
+                left -= 8;
+                if (v > 0xffffffffu) en->too_large = 1;
+                else *field = u32(v);
+            };
+            take64(&en->uncompressed_size);
+            take64(&en->compressed_size);
+            take64(&en->local_header_offset);
+            if (en->disk_start == 0xffff && left >= 4) {
+                const u32 disk = read32(q);
+                en->disk_start = disk > 0xfffe ? u16(0xfffe) : u16(disk);
+            }
+            return;
+        }
+        extra += 4 + size;
+        length -= 4 + u32(size);
+    }
+}
+
 ZipEntry *zipfile_next_entry(ZipFile *zip) {
     u32 size = u32(zip->directory.size());
     u32 cursor = zip->directory_cursor;
@@ -131,6 +235,11 @@ ZipEntry *zipfile_next_entry(ZipFile *zip) {
         return nullptr;
     }
     const u8 *p = zip->directory.data() + cursor;
+    if (read32(p) != SIGNATURE_DIRECTORY) {
+        zipfile_report_error("Invalid signature in directory", zip_text_corrupt, zip->path.c_str());
+        zip->directory_cursor = size;
+        return nullptr;
+    }
     u16 name_length = read16(p + 28);
     if (u64(cursor) + ZIP_DIR_ENTRY_SIZE + name_length > size) {
         zipfile_report_error("Invalid filename length in directory", zip_text_corrupt, zip->path.c_str());
@@ -158,6 +267,11 @@ ZipEntry *zipfile_next_entry(ZipFile *zip) {
     en.external_attributes = read32(p + 38);
     en.local_header_offset = read32(p + 42);
     en.name.assign(reinterpret_cast<const char *>(p + ZIP_DIR_ENTRY_SIZE), name_length);
+    en.too_large = 0;
+    // The extra field is read as far as the directory holds it.
+    const u32 extra_at = cursor + ZIP_DIR_ENTRY_SIZE + name_length;
+    const u32 extra_length = en.extra_length < size - extra_at ? en.extra_length : size - extra_at;
+    zip_apply_zip64_extra(&en, zip->directory.data() + extra_at, extra_length);
     u64 next = u64(cursor) + ZIP_DIR_ENTRY_SIZE + name_length + en.extra_length + en.comment_length;
     zip->directory_cursor = next > size ? size : u32(next);
     return &en;
@@ -185,46 +299,68 @@ int zipfile_seek_entry_data(ZipFile *zip, const ZipEntry *entry) {
         zip->file = fs_fopen(zip->path, "rb");
         if (!zip->file) return -1;
     }
+    const char *path = zip->path.c_str();
     if (s64(entry->local_header_offset) + ZIP_LOCAL_HEADER_SIZE > zip->file_length ||
         !seek_to(zip->file, entry->local_header_offset)) {
-        zipfile_report_error("Seeking to header", zip_text_corrupt, zip->path.c_str());
+        zipfile_report_error("Seeking to header", zip_text_corrupt, path);
         return -1;
     }
     u8 header[ZIP_LOCAL_HEADER_SIZE];
     if (std::fread(header, 1, sizeof header, zip->file) != sizeof header) {
-        zipfile_report_error("Reading header", zip_text_corrupt, zip->path.c_str());
+        zipfile_report_error("Reading header", zip_text_corrupt, path);
         return -1;
     }
-    s64 data = s64(entry->local_header_offset) + ZIP_LOCAL_HEADER_SIZE + read16(header + 26) + read16(header + 28);
+    if (read32(header) != SIGNATURE_LOCAL) {
+        zipfile_report_error("Invalid signature in local header", zip_text_corrupt, path);
+        return -1;
+    }
+    // The local header must name the member the directory entry names, or the directory
+    // points at another member's bytes.
+    const u16 name_length = read16(header + 26);
+    std::string name(name_length, '\0');
+    if (name_length != entry->name.size() ||
+        (name_length && std::fread(&name[0], 1, name_length, zip->file) != name_length) || name != entry->name) {
+        zipfile_report_error("Local header name differs from directory", zip_text_corrupt, path);
+        return -1;
+    }
+    s64 data = s64(entry->local_header_offset) + ZIP_LOCAL_HEADER_SIZE + name_length + read16(header + 28);
     if (data + s64(entry->compressed_size) > zip->file_length || !seek_to(zip->file, data)) {
-        zipfile_report_error("Seeking to compressed data", zip_text_corrupt, zip->path.c_str());
+        zipfile_report_error("Seeking to compressed data", zip_text_corrupt, path);
         return -1;
     }
     return 0;
 }
 
-int zipfile_inflate(FILE *file, u32 compressed_size, u8 *out, u32 uncompressed_size) {
+// Inflates raw deflate data from the file. With out, the output goes there: out_size equal to
+// the uncompressed size reads the whole member (and checks that it ends there), a smaller
+// out_size stops once it is full. Without out, the output passes through a small buffer and
+// only its CRC-32 is kept in *crc; it may not grow beyond the uncompressed size. 0, or -1
+// after a log line.
+static int inflate_stream(FILE *file, u32 compressed_size, u32 uncompressed_size, u8 *out, u32 out_size, u32 *crc) {
     z_stream stream;
     std::memset(&stream, 0, sizeof stream);
-    stream.next_out = out;
-    stream.avail_out = uncompressed_size;
     int err = inflateInit2(&stream, -MAX_WBITS);
     if (err != Z_OK) {
         error_log_printf("inflateInit error: %d\n", err);
         return -1;
     }
-    u8 *in = static_cast<u8 *>(std::malloc(ZIP_INFLATE_CHUNK + 1));
+    u8 *in = static_cast<u8 *>(std::malloc(ZIP_INFLATE_CHUNK + 1 + (out ? 0 : ZIP_SCRATCH_SIZE)));
     if (!in) {
         inflateEnd(&stream);
         return -1;
     }
+    u8 *scratch = in + ZIP_INFLATE_CHUNK + 1;
+    const bool partial = out && out_size < uncompressed_size;
+    u32 sum = u32(crc32(0L, Z_NULL, 0));
+    u64 produced = 0;
     u32 remaining = compressed_size;
-    bool ended = false;
-    while (remaining > 0) {
+    int result = -1;
+    bool finished = false;
+    while (!finished && remaining > 0) {
         u32 want = remaining < ZIP_INFLATE_CHUNK ? remaining : ZIP_INFLATE_CHUNK;
-        size_t got = std::fread(in, 1, want, file);
-        if (got != want) {
+        if (std::fread(in, 1, want, file) != want) {
             error_log_printf("inflate error: %s\n", "compressed data cut short");
+            finished = true;
             break;
         }
         remaining -= want;
@@ -232,50 +368,73 @@ int zipfile_inflate(FILE *file, u32 compressed_size, u8 *out, u32 uncompressed_s
         // The last piece gets one more (dummy) byte, which some deflate streams need.
         stream.avail_in = want + (remaining == 0 ? 1 : 0);
         if (remaining == 0) in[want] = 0;
-        err = inflate(&stream, Z_NO_FLUSH);
-        if (err == Z_STREAM_END) {
-            ended = true;
-            break;
-        }
-        if (err != Z_OK) {
-            error_log_printf("inflate error: %d\n", err);
-            break;
+        for (;;) {
+            u8 *target = out ? out + produced : scratch;
+            const u32 room = out ? u32(out_size - produced) : ZIP_SCRATCH_SIZE;
+            stream.next_out = target;
+            stream.avail_out = room;
+            err = inflate(&stream, Z_NO_FLUSH);
+            const u32 got = room - stream.avail_out;
+            if (!out) sum = u32(crc32(sum, target, got));
+            produced += got;
+            if (produced > uncompressed_size) {
+                error_log_printf("zip size mismatch. more than %u bytes\n", uncompressed_size);
+                finished = true;
+                break;
+            }
+            if (partial && produced == out_size) {
+                result = 0;
+                finished = true;
+                break;
+            }
+            if (err == Z_STREAM_END) {
+                if (produced == uncompressed_size && remaining == 0)
+                    result = 0;
+                else
+                    error_log_printf("zip size mismatch. %i\n", int(remaining));
+                finished = true;
+                break;
+            }
+            if (err == Z_BUF_ERROR && stream.avail_in == 0) break;   // wants more input
+            if (err != Z_OK) {
+                error_log_printf("inflate error: %d\n", err);
+                finished = true;
+                break;
+            }
+            if (stream.avail_in == 0 && stream.avail_out != 0) break;   // all input used, nothing pending
         }
     }
-    if (ended) {
-        err = inflateEnd(&stream);
-        std::free(in);
-        if (err != Z_OK) {
-            error_log_printf("inflateEnd error: %d\n", err);
-            return -1;
-        }
-        if (stream.avail_out == 0 && remaining == 0) return 0;
-        error_log_printf("zip size mismatch. %i\n", int(remaining));
+    if (!finished) error_log_printf("inflate error: compressed size too small\n");
+    err = inflateEnd(&stream);
+    std::free(in);
+    if (err != Z_OK) {
+        error_log_printf("inflateEnd error: %d\n", err);
         return -1;
     }
-    if (remaining == 0 && err == Z_OK) error_log_printf("inflate error: compressed size too small\n");
-    inflateEnd(&stream);
-    std::free(in);
-    return -1;
+    if (result == 0 && crc) *crc = sum;
+    return result;
 }
 
-int zipfile_read_entry(ZipFile *zip, const ZipEntry *entry, u8 *buffer) {
+int zipfile_inflate(FILE *file, u32 compressed_size, u8 *out, u32 uncompressed_size) {
+    return inflate_stream(file, compressed_size, uncompressed_size, out, uncompressed_size, nullptr);
+}
+
+// Everything that can be known about a member before its data is read: its method and the
+// versions it needs, sizes that the archive can hold, and its local header. Ends with the file
+// positioned on the data. The codes of zipfile_read_entry.
+static int zip_check_member(ZipFile *zip, const ZipEntry *entry) {
     const char *path = zip->path.c_str();
+    if (entry->too_large) {
+        zipfile_report_error("Zip64 member too large", zip_text_unsupported, path);
+        return ZIP_UNSUPPORTED;
+    }
     if (entry->compression_method == 0) {
         if (entry->compressed_size != entry->uncompressed_size) {
             zipfile_report_error("Wrong uncompressed size in store compression", zip_text_corrupt, path);
             return ZIP_DAMAGED;
         }
-        if (zipfile_seek_entry_data(zip, entry) != 0) return ZIP_READ_ERROR;
-        if (entry->compressed_size &&
-            std::fread(buffer, 1, entry->compressed_size, zip->file) != entry->compressed_size) {
-            zipfile_report_error("Reading compressed data", zip_text_corrupt, path);
-            return ZIP_READ_ERROR;
-        }
-        return ZIP_OK;
-    }
-    if (entry->compression_method == 8) {
-        if (entry->version_needed > 20) {
+    } else if (entry->compression_method == 8) {
+        if (entry->version_needed > ZIP_VERSION_DEFLATE && entry->version_needed != ZIP_VERSION_ZIP64) {
             zipfile_report_error("Version too new", zip_text_unsupported, path);
             return ZIP_UNSUPPORTED;
         }
@@ -287,15 +446,66 @@ int zipfile_read_entry(ZipFile *zip, const ZipEntry *entry, u8 *buffer) {
             zipfile_report_error("Cannot span disks", zip_text_unsupported, path);
             return ZIP_UNSUPPORTED;
         }
-        if (zipfile_seek_entry_data(zip, entry) != 0) return ZIP_READ_ERROR;
-        if (zipfile_inflate(zip->file, entry->compressed_size, buffer, entry->uncompressed_size) != 0) {
-            zipfile_report_error("Inflating compressed data", zip_text_corrupt, path);
+        // Even a deflate stream cannot expand beyond about 1032 to 1.
+        if (u64(entry->uncompressed_size) > u64(entry->compressed_size) * 1032 + 1024) {
+            zipfile_report_error("Wrong uncompressed size", zip_text_corrupt, path);
             return ZIP_DAMAGED;
         }
+    } else {
+        zipfile_report_error("Compression method unsupported", zip_text_unsupported, path);
+        return ZIP_UNSUPPORTED;
+    }
+    return zipfile_seek_entry_data(zip, entry) == 0 ? ZIP_OK : ZIP_READ_ERROR;
+}
+
+// Reads the data of a checked member: into out (out_size bytes, at most the uncompressed size)
+// or, without out, through a small buffer into *crc.
+static int zip_read_member_data(ZipFile *zip, const ZipEntry *entry, u8 *out, u32 out_size, u32 *crc) {
+    const char *path = zip->path.c_str();
+    if (entry->compression_method == 0) {
+        if (out) {
+            if (out_size && std::fread(out, 1, out_size, zip->file) != out_size) {
+                zipfile_report_error("Reading compressed data", zip_text_corrupt, path);
+                return ZIP_READ_ERROR;
+            }
+            return ZIP_OK;
+        }
+        u8 buffer[ZIP_INFLATE_CHUNK];
+        u32 sum = u32(crc32(0L, Z_NULL, 0));
+        for (u32 left = entry->compressed_size; left > 0;) {
+            const u32 n = left < sizeof buffer ? left : u32(sizeof buffer);
+            if (std::fread(buffer, 1, n, zip->file) != n) {
+                zipfile_report_error("Reading compressed data", zip_text_corrupt, path);
+                return ZIP_READ_ERROR;
+            }
+            sum = u32(crc32(sum, buffer, n));
+            left -= n;
+        }
+        *crc = sum;
         return ZIP_OK;
     }
-    zipfile_report_error("Compression method unsupported", zip_text_unsupported, path);
-    return ZIP_UNSUPPORTED;
+    if (inflate_stream(zip->file, entry->compressed_size, entry->uncompressed_size, out, out_size, crc) != 0) {
+        zipfile_report_error("Inflating compressed data", zip_text_corrupt, path);
+        return ZIP_DAMAGED;
+    }
+    return ZIP_OK;
+}
+
+int zipfile_read_entry(ZipFile *zip, const ZipEntry *entry, u8 *buffer) {
+    int err = zip_check_member(zip, entry);
+    return err != ZIP_OK ? err : zip_read_member_data(zip, entry, buffer, entry->uncompressed_size, nullptr);
+}
+
+int zipfile_read_entry_prefix(ZipFile *zip, const ZipEntry *entry, u8 *buffer, u32 count) {
+    if (count > entry->uncompressed_size) count = entry->uncompressed_size;
+    int err = zip_check_member(zip, entry);
+    if (err != ZIP_OK || count == 0) return err;
+    return zip_read_member_data(zip, entry, buffer, count, nullptr);
+}
+
+int zipfile_measure_entry(ZipFile *zip, const ZipEntry *entry, u32 *crc) {
+    int err = zip_check_member(zip, entry);
+    return err != ZIP_OK ? err : zip_read_member_data(zip, entry, nullptr, 0, crc);
 }
 
 int zipfile_read_raw(ZipFile *zip, const ZipEntry *entry, u8 *buffer) {
@@ -363,53 +573,68 @@ static bool crc_name_matches(const ZipEntry *e, const char *name) {
     return std::strcmp(text, name) == 0;
 }
 
-int load_zipped_file(const char *zip_path, const char *member, u8 **buffer, u32 *length) {
+ZipEntry *zipfile_find_member(ZipFile *zip, const char *member) {
+    zip->directory_cursor = 0;
+    while (ZipEntry *e = zipfile_next_entry(zip))
+        if (zipfile_name_matches(e->name, member) || crc_name_matches(e, member)) return e;
+    return nullptr;
+}
+
+int zipfile_open_member(const char *zip_path, const char *member, ZipEntry *entry, u32 *crc) {
     ZipFile *zip = zipfile_cache_open(zip_path);
     if (!zip) return -1;
-    while (ZipEntry *e = zipfile_next_entry(zip)) {
-        if (!zipfile_name_matches(e->name, member) && !crc_name_matches(e, member)) continue;
-        ZipEntry entry = *e;
-        // A member may not claim more bytes than the archive can hold: even a deflate stream
-        // cannot expand beyond about 1032 to 1.
-        if (entry.compression_method == 0 && s64(entry.uncompressed_size) > zip->file_length) {
-            zipfile_report_error("Wrong uncompressed size in store compression", zip_text_corrupt, zip_path);
-            zipfile_cache_close(zip);
-            return -1;
-        }
-        if (entry.compression_method == 8 && u64(entry.uncompressed_size) > u64(entry.compressed_size) * 1032 + 1024) {
-            zipfile_report_error("Wrong uncompressed size", zip_text_corrupt, zip_path);
-            zipfile_cache_close(zip);
-            return -1;
-        }
-        u8 *data = static_cast<u8 *>(std::malloc(entry.uncompressed_size ? entry.uncompressed_size : 1));
-        if (!data) {
-            if (!zip_quiet)
-                std::printf("load_zipped_file(): Unable to allocate %d bytes of RAM\n", int(entry.uncompressed_size));
-            zipfile_cache_close(zip);
-            return -1;
-        }
-        int err = zipfile_read_entry(zip, &entry, data);
-        if (err == ZIP_OK) {
-            // Neither storing nor raw inflation checks the data. The bytes are handed over
-            // anyway (file access reports their own CRC, so the ROM check sees the damage),
-            // but the mismatch is logged.
-            u32 crc = u32(crc32(0L, data, entry.uncompressed_size));
-            if (crc != entry.crc)
-                error_log_printf("Error in zipfile %s: CRC mismatch in %s (directory %08x, data %08x)\n",
-                                 zip_path, entry.name.c_str(), entry.crc, crc);
-        }
-        if (err != ZIP_OK) {
-            std::free(data);
-            zipfile_cache_close(zip);
-            return -1;
-        }
+    ZipEntry *found = zipfile_find_member(zip, member);
+    if (!found) {
         zipfile_release_handle(zip);
-        *buffer = data;
-        *length = entry.uncompressed_size;
-        return 0;
+        return -1;
+    }
+    *entry = *found;
+    u32 sum = 0;
+    if (zipfile_measure_entry(zip, entry, &sum) != ZIP_OK) {
+        zipfile_cache_close(zip);   // a damaged archive leaves the cache
+        return -1;
     }
     zipfile_release_handle(zip);
-    return -1;
+    // Neither storing nor raw inflation checks the data. Its callers see the CRC of the bytes
+    // themselves; the mismatch is logged here.
+    if (sum != entry->crc)
+        error_log_printf("Error in zipfile %s: CRC mismatch in %s (directory %08x, data %08x)\n", zip_path,
+                         entry->name.c_str(), entry->crc, sum);
+    *crc = sum;
+    return 0;
+}
+
+int zipfile_load_prefix(const char *zip_path, const ZipEntry *entry, u8 *buffer, u32 count) {
+    ZipFile *zip = zipfile_cache_open(zip_path);
+    if (!zip) return -1;
+    if (zipfile_read_entry_prefix(zip, entry, buffer, count) != ZIP_OK) {
+        zipfile_cache_close(zip);
+        return -1;
+    }
+    zipfile_release_handle(zip);
+    return 0;
+}
+
+int load_zipped_file(const char *zip_path, const char *member, u8 **buffer, u32 *length) {
+    ZipEntry entry;
+    u32 crc = 0;
+    // The member is checked and measured first, so nothing is allocated for a member that
+    // cannot be read or that inflates to less than its directory says.
+    if (zipfile_open_member(zip_path, member, &entry, &crc) != 0) return -1;
+    u8 *data = static_cast<u8 *>(std::malloc(entry.uncompressed_size ? entry.uncompressed_size : 1));
+    if (!data) {
+        if (!zip_quiet)
+            std::printf("load_zipped_file(): Unable to allocate %u bytes of RAM\n", entry.uncompressed_size);
+        if (ZipFile *zip = zipfile_cache_open(zip_path)) zipfile_cache_close(zip);
+        return -1;
+    }
+    if (zipfile_load_prefix(zip_path, &entry, data, entry.uncompressed_size) != 0) {
+        std::free(data);
+        return -1;
+    }
+    *buffer = data;
+    *length = entry.uncompressed_size;
+    return 0;
 }
 
 int zipfile_member_checksum(const char *zip_path, const char *member, u32 *length, u32 *crc) {
@@ -437,6 +662,10 @@ int zipfile_member_checksum(const char *zip_path, const char *member, u32 *lengt
     }
     zipfile_release_handle(zip);
     if (!found) return -1;
+    if (found->too_large) {
+        zipfile_report_error("Zip64 member too large", zip_text_unsupported, zip_path);
+        return -1;
+    }
     *length = found->uncompressed_size;
     *crc = found->crc;
     return 0;

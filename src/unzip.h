@@ -1,4 +1,5 @@
-// Zip reader: single-disk archives with stored or deflated members (inflated by zlib).
+// Zip reader: single-disk archives with stored or deflated members (inflated by zlib), zip64
+// records included where their sizes fit 32 bits.
 //
 // The two archives used last stay cached with their central directories in memory, so the
 // files of one ROM set, and of a clone and its parent, cost one directory read per archive.
@@ -31,6 +32,7 @@ struct ZipEntry {
     u32 external_attributes;
     u32 local_header_offset;
     std::string name;          // the member's name as stored (folders included)
+    u8 too_large;              // a zip64 size or offset beyond 32 bits: the member is not supported
 };
 
 // One open archive.
@@ -52,6 +54,7 @@ struct ZipFile {
     u32 directory_offset;
     u16 comment_length;
     const u8 *comment;         // points into end_record
+    u8 zip64;                  // the counts, sizes and offset came from the zip64 end record
 };
 
 // Results of zipfile_read_entry.
@@ -72,10 +75,20 @@ extern int zip_quiet;
 
 // 0 with a malloc'd buffer (the caller frees it) holding the uncompressed member and its
 // length; -1 otherwise. The member is matched by its name after the last "/" ignoring case,
-// or by its directory CRC written "%08x". A member whose inflated bytes do not have the
-// directory's CRC-32 is still handed over (with a log line); its caller checks the CRC of the
-// bytes themselves.
+// or by its directory CRC written "%08x". Nothing is allocated before the member is known to
+// be readable and to inflate to its directory size. A member whose inflated bytes do not have
+// the directory's CRC-32 is still handed over (with a log line); its caller checks the CRC of
+// the bytes themselves.
 int load_zipped_file(const char *zip_path, const char *member, u8 **buffer, u32 *length);
+
+// Finds a member as load_zipped_file does and checks that it can be read, without keeping its
+// bytes: 0 with a copy of its directory entry and the CRC-32 of its uncompressed bytes (its
+// length is the entry's uncompressed size, which the data was found to have), -1 otherwise
+// (reported). A CRC that differs from the directory's is logged, not refused.
+int zipfile_open_member(const char *zip_path, const char *member, ZipEntry *entry, u32 *crc);
+// Reads the first count bytes (at most the uncompressed size) of a member found by
+// zipfile_open_member into buffer: 0, or -1 (reported).
+int zipfile_load_prefix(const char *zip_path, const ZipEntry *entry, u8 *buffer, u32 count);
 
 // 0 with the member's uncompressed length and directory CRC-32, -1 when not found. A nonzero
 // crc passed in lets the member be found by CRC when no name matches. Nothing is inflated.
@@ -87,8 +100,18 @@ void zipfile_close(ZipFile *zip);
 // 0 success, -1 read or seek error, -2 unsupported member, -3 damaged data. The buffer holds
 // the entry's uncompressed size.
 int zipfile_read_entry(ZipFile *zip, const ZipEntry *entry, u8 *buffer);
+// The same codes; the buffer holds count bytes (at most the uncompressed size), which receive
+// the member's first bytes.
+int zipfile_read_entry_prefix(ZipFile *zip, const ZipEntry *entry, u8 *buffer, u32 count);
+// The same codes; streams the whole member through a small buffer and gives the CRC-32 of its
+// bytes, which are not kept. Success means the data has the entry's uncompressed size.
+int zipfile_measure_entry(ZipFile *zip, const ZipEntry *entry, u32 *crc);
+// Checks the local header (signature and name) and positions the file on the member's data.
 int zipfile_seek_entry_data(ZipFile *zip, const ZipEntry *entry);
 int zipfile_inflate(FILE *file, u32 compressed_size, u8 *out, u32 uncompressed_size);
+// The first entry matching a member name (or its CRC name), from the start of the directory;
+// null when none does.
+ZipEntry *zipfile_find_member(ZipFile *zip, const char *member);
 ZipFile *zipfile_cache_open(const char *path);
 void zipfile_cache_close(ZipFile *zip);
 int zipfile_read_raw(ZipFile *zip, const ZipEntry *entry, u8 *buffer);

@@ -1,11 +1,16 @@
-# Drawing library, first half: graphics decoding, element drawing core, bitmap copy,
-# rotate-and-zoom copy and the scanline calls.
+# Drawing library: graphics decoding, the element, bitmap copy, rotate-and-zoom and scanline
+# cores of every depth, the public drawing calls, the zoomed element drawers, the row movers
+# and the pixel functions.
 target_sources(zovi_draw PRIVATE
   ${CMAKE_SOURCE_DIR}/src/gfxdecode.cpp
   ${CMAKE_SOURCE_DIR}/src/drawgfx.cpp
   ${CMAKE_SOURCE_DIR}/src/drawcopy.cpp
   ${CMAKE_SOURCE_DIR}/src/drawroz.cpp
-  ${CMAKE_SOURCE_DIR}/src/drawscan.cpp)
+  ${CMAKE_SOURCE_DIR}/src/drawscan.cpp
+  ${CMAKE_SOURCE_DIR}/src/drawcalls.cpp
+  ${CMAKE_SOURCE_DIR}/src/drawzoom.cpp
+  ${CMAKE_SOURCE_DIR}/src/rowmove.cpp
+  ${CMAKE_SOURCE_DIR}/src/pixelfn.cpp)
 
 set(ZOVI_DRAW_TEST_SUPPORT ${CMAKE_SOURCE_DIR}/tests/draw/decode_fakes.cpp)
 zovi_test(decode_tests
@@ -24,11 +29,19 @@ zovi_test(decode_drawgfx_tests
   SOURCES ${CMAKE_SOURCE_DIR}/tests/draw/decode_drawgfx_test.cpp ${ZOVI_DRAW_TEST_SUPPORT}
   LIBS zovi_draw zovi_oslayer)
 
+zovi_test(drawcalls_tests
+  SOURCES ${CMAKE_SOURCE_DIR}/tests/draw/drawcalls_test.cpp
+          ${CMAKE_SOURCE_DIR}/tests/draw/orientation_test.cpp
+          ${CMAKE_SOURCE_DIR}/tests/draw/pixelfn_test.cpp
+          ${CMAKE_SOURCE_DIR}/tests/draw/zoom_test.cpp
+          ${ZOVI_DRAW_TEST_SUPPORT}
+  LIBS zovi_draw zovi_oslayer)
+
 zovi_bench(draw_bench
   SOURCES ${CMAKE_SOURCE_DIR}/bench/draw_bench.cpp
   LIBS zovi_draw zovi_oslayer)
 
-# Element blitter family: the 8-, 15/16- and 32-bit members that the element drawers call.
+# Element blitter family: the 8-, 15/16- and 32-bit members and their out-of-line copies.
 target_sources(zovi_draw PRIVATE
   ${CMAKE_SOURCE_DIR}/src/gfxblit8.cpp
   ${CMAKE_SOURCE_DIR}/src/gfxblit16.cpp

@@ -1,13 +1,21 @@
-# zovi_oslayer: the OS layer's bitmaps, option library and option tables, error log, cycle counter,
-# bounded formatter and file access; the program itself and its tests.
+# zovi_oslayer: the OS layer's bitmaps, pens, colour state and dirty grid, option library and
+# option tables, error log, cycle counter, bounded formatter and file access; the program itself
+# and its tests.
 target_sources(zovi_oslayer PRIVATE
   ${CMAKE_SOURCE_DIR}/src/oslayer/bitmap.cpp
+  ${CMAKE_SOURCE_DIR}/src/oslayer/screen.cpp
   ${CMAKE_SOURCE_DIR}/src/oslayer/config.cpp
   ${CMAKE_SOURCE_DIR}/src/oslayer/rc.cpp
   ${CMAKE_SOURCE_DIR}/src/oslayer/snprintf.cpp
   ${CMAKE_SOURCE_DIR}/src/oslayer/ticker.cpp
   ${CMAKE_SOURCE_DIR}/src/oslayer/errorlog.cpp
   ${CMAKE_SOURCE_DIR}/src/oslayer/fileio.cpp)
+
+# The OS audio stream over the platform layer's audio output.
+target_sources(zovi_oslayer PRIVATE ${CMAKE_SOURCE_DIR}/src/oslayer/sound.cpp)
+
+# The input devices over the platform layer's keyboard, mice and joysticks.
+target_sources(zovi_oslayer PRIVATE ${CMAKE_SOURCE_DIR}/src/oslayer/input.cpp)
 
 # The test-games program brings its own driver list, so it links every library but the drivers.
 set(ZOVI_PROGRAM_LIBS ${ZOVI_LIBS})
@@ -59,3 +67,15 @@ if(TARGET program_cli_test)
     ZOVI_TESTGAMES_EXE="$<TARGET_FILE:zovi_testgames>"
     ZOVI_CRASH_CHILD_EXE="$<TARGET_FILE:zovi_crash_child>")
 endif()
+
+# The OS layer's bitmaps, pens, colour state, dirty grid and visible area, over the shared log,
+# UI and machine fakes (tests/video/video_fakes.cpp gives the screen options).
+zovi_test(screen_tests
+  SOURCES ${CMAKE_SOURCE_DIR}/tests/video/screen_test.cpp
+          ${CMAKE_SOURCE_DIR}/src/oslayer/screen.cpp
+          ${CMAKE_SOURCE_DIR}/src/oslayer/bitmap.cpp
+          ${CMAKE_SOURCE_DIR}/tests/video/video_fakes.cpp
+          ${CMAKE_SOURCE_DIR}/tests/fakes/fake_log.cpp
+          ${CMAKE_SOURCE_DIR}/tests/fakes/log_fake.cpp
+          ${CMAKE_SOURCE_DIR}/tests/fakes/ui_fake.cpp
+          ${CMAKE_SOURCE_DIR}/tests/fakes/machine_fake.cpp)

@@ -4,3 +4,18 @@ target_sources(zovi_platform PRIVATE
   ${CMAKE_SOURCE_DIR}/src/oslayer/platform/console.cpp
   ${CMAKE_SOURCE_DIR}/src/oslayer/platform/crash.cpp
   ${CMAKE_SOURCE_DIR}/src/oslayer/platform/fs.cpp)
+
+# Audio output: the looping-buffer interface, its SDL2 device backend and the headless backend.
+target_sources(zovi_platform PRIVATE
+  ${CMAKE_SOURCE_DIR}/src/oslayer/platform/audio.cpp
+  ${CMAKE_SOURCE_DIR}/src/oslayer/platform/audio_sdl.cpp
+  ${CMAKE_SOURCE_DIR}/src/oslayer/platform/audio_headless.cpp)
+target_link_libraries(zovi_platform PUBLIC SDL2::SDL2)
+
+# Input devices (keyboard, mice, joysticks) over SDL2 or a scripted headless backend, and the
+# one event pump that feeds them and the window.
+target_sources(zovi_platform PRIVATE
+  ${CMAKE_SOURCE_DIR}/src/oslayer/platform/events.cpp
+  ${CMAKE_SOURCE_DIR}/src/oslayer/platform/input_devices.cpp
+  ${CMAKE_SOURCE_DIR}/src/oslayer/platform/input_devices_sdl.cpp
+  ${CMAKE_SOURCE_DIR}/src/oslayer/platform/input_devices_headless.cpp)

@@ -2,9 +2,5 @@
 # alone, so a library listed before zovi_standins that defines the real services wins.)
 target_sources(zovi_standins PRIVATE
   ${CMAKE_SOURCE_DIR}/src/standins/video_standin.cpp
-  ${CMAKE_SOURCE_DIR}/src/standins/input_standin.cpp
-  ${CMAKE_SOURCE_DIR}/src/standins/sound_standin.cpp
   ${CMAKE_SOURCE_DIR}/src/standins/ui_standin.cpp
-  ${CMAKE_SOURCE_DIR}/src/standins/osd_display_standin.cpp
-  ${CMAKE_SOURCE_DIR}/src/standins/draw_standin.cpp
-  ${CMAKE_SOURCE_DIR}/src/standins/frontend_standin.cpp)
+  ${CMAKE_SOURCE_DIR}/src/standins/osd_display_standin.cpp)

@@ -16,8 +16,12 @@ PixelBitmap *osd_alloc_bitmap(int width, int height, int depth)
         error_log_printf("osd_alloc_bitmap() unknown depth %d\n", depth);
         return nullptr;
     }
-    if (width < 0 || height < 0 || width > 0x100000 || height > 0x100000)
+    // An empty bitmap has no rows to point at and drawing code would index its guard rows
+    // as if it had some: sizes below 1 are refused, as are sizes no screen comes near.
+    if (width < 1 || height < 1 || width > 0x100000 || height > 0x100000) {
+        error_log_printf("osd_alloc_bitmap() refused size %d x %d\n", width, height);
         return nullptr;
+    }
 
     PixelBitmap *bitmap = new (std::nothrow) PixelBitmap{};
     if (!bitmap)

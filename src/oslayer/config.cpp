@@ -240,7 +240,7 @@ int bpp_option_hook(RcOption *option, const char *text, int priority) {
         option->priority = priority;
         return 0;
     default:
-        *value = 0;
+        // Refused: the option library puts the earlier value back.
         fprintf(stderr, "error: invalid value for bpp: %s\n", text ? text : "");
         return -1;
     }
@@ -271,8 +271,7 @@ int debug_resolution_option_hook(RcOption *option, const char *text, int priorit
         core_options.debugger_height = 0;
     } else if (text == nullptr ||
                !scan_size(text, &core_options.debugger_width, &core_options.debugger_height)) {
-        core_options.debugger_width = 0;
-        core_options.debugger_height = 0;
+        // Refused: the size stays what the last accepted value made it.
         fprintf(stderr, "error: invalid value for debugres: %s\n", text ? text : "");
         return -1;
     }
@@ -324,7 +323,7 @@ int resolution_option_hook(RcOption *option, const char *text, int priority) {
         }
     }
     if (!ok) {
-        resolution_width = resolution_height = resolution_depth = 0;
+        // Refused: the mode stays what the last accepted value made it.
         fprintf(stderr, "error: invalid value for resolution: %s\n", text ? text : "");
         return -1;
     }

@@ -205,27 +205,61 @@ static bool open_in_memory(FakeFileHandle *h, const std::string &path) {
     if (load_file_with_crc(path, &data, &length, &crc) != 0) return false;
     h->data = data;
     h->length = s32(length);
+    h->loaded = h->length;
     h->offset = 0;
     h->crc = crc;
     h->kind = FH_FILE_IN_MEMORY;
     return true;
 }
 
-// Loads a zip member into the handle; the CRC is that of the bytes actually inflated.
+// Opens a zip member as an in-memory handle. Its length and CRC are those of the bytes the
+// member inflates to, found by streaming it once without keeping them; its bytes are inflated
+// when they are read (ensure_loaded).
 static bool open_zip_member(FakeFileHandle *h, const std::string &zip_path, const std::string &member) {
-    u8 *data = nullptr;
-    u32 length = 0;
-    if (load_zipped_file(zip_path.c_str(), member.c_str(), &data, &length) != 0) return false;
-    if (length > 0x7fffffffu) {
-        std::free(data);
+    ZipEntry entry;
+    u32 crc = 0;
+    if (zipfile_open_member(zip_path.c_str(), member.c_str(), &entry, &crc) != 0) return false;
+    if (entry.uncompressed_size > 0x7fffffffu) return false;
+    h->data = nullptr;
+    h->length = s32(entry.uncompressed_size);
+    h->loaded = 0;
+    h->offset = 0;
+    h->crc = crc;
+    h->kind = FH_ZIP_MEMBER;
+    h->zip_path = zip_path;
+    h->zip_entry = entry;
+    return true;
+}
+
+// Makes the first end bytes of an in-memory handle readable (at most its length); false when
+// they cannot be had, leaving what was loaded. A zip member grows to at least twice what it
+// held, so a run of small reads inflates its start again only a few times.
+static bool ensure_loaded(FakeFileHandle *h, s64 end) {
+    if (end > h->length) end = h->length;
+    if (end <= h->loaded) return true;
+    if (h->kind != FH_ZIP_MEMBER) return false;
+    s64 want = 2 * s64(h->loaded);
+    if (want > h->length) want = h->length;
+    if (want < end) want = end;
+    u8 *bigger = static_cast<u8 *>(std::realloc(h->data, size_t(want)));
+    if (!bigger) return false;
+    h->data = bigger;
+    if (zipfile_load_prefix(h->zip_path.c_str(), &h->zip_entry, bigger, u32(want)) != 0) {
+        error_log_printf("osd_file_read: %s in %s can no longer be read\n", h->zip_entry.name.c_str(),
+                         h->zip_path.c_str());
         return false;
     }
-    h->data = data;
-    h->length = s32(length);
-    h->offset = 0;
-    h->crc = u32(crc32(0L, data, length));
-    h->kind = FH_ZIP_MEMBER;
+    h->loaded = s32(want);
     return true;
+}
+
+// How many of the n bytes at the handle's offset can be read from memory.
+static int readable_in_memory(FakeFileHandle *h, int n) {
+    if (!ensure_loaded(h, s64(h->offset) + n)) {
+        s64 have = s64(h->loaded) - h->offset;
+        return have > 0 ? int(have < n ? have : n) : 0;
+    }
+    return n;
 }
 
 static bool open_plain_read(FakeFileHandle *h, const std::string &path, const char *mode) {
@@ -237,9 +271,10 @@ static bool open_plain_read(FakeFileHandle *h, const std::string &path, const ch
     return true;
 }
 
-// Opens a file for writing through "<name>.tmp"; it replaces the real file on close.
+// Opens a file for writing through "<name>.tmp"; it replaces the real file on close. A real
+// file that is a symbolic link is replaced where the link points, so the link stays.
 static bool open_plain_write(FakeFileHandle *h, const std::string &path) {
-    std::string final_path = fs_resolve(path);
+    std::string final_path = fs_link_target(fs_resolve(path));
     std::string temp_path = final_path + ".tmp";
     FILE *f = std::fopen(temp_path.c_str(), "wb");
     if (!f) return false;
@@ -365,6 +400,14 @@ FakeFileHandle *osd_fopen(const char *game, const char *filename, int filetype, 
         if (!ok && !write) {
             std::string zip = text_of(input_directory) + "/" + g + ".zip";
             ok = cached_is_file(zip) && open_zip_member(h, fs_resolve(zip), g + ".inp");
+            // A recording whose bytes are not those that were stored would replay other input
+            // than was recorded: it is refused, on the console (the log is not open yet).
+            if (ok && h->crc != h->zip_entry.crc) {
+                std::fprintf(stderr,
+                             "error: %s in %s is damaged (CRC %08x, the zip file says %08x), it is not played back\n",
+                             h->zip_entry.name.c_str(), zip.c_str(), h->crc, h->zip_entry.crc);
+                ok = false;
+            }
         }
         break;
     case FT_HIGHSCORE_DB:
@@ -450,8 +493,8 @@ int osd_file_read(FakeFileHandle *h, void *buffer, int length) {
     if (!h || length <= 0) return 0;
     if (in_memory(h)) {
         if (h->offset < 0 || h->offset >= h->length) return 0;
-        int n = h->length - h->offset < length ? h->length - h->offset : length;
-        std::memcpy(buffer, h->data + h->offset, size_t(n));
+        int n = readable_in_memory(h, h->length - h->offset < length ? h->length - h->offset : length);
+        if (n > 0) std::memcpy(buffer, h->data + h->offset, size_t(n));
         h->offset += n;
         return n;
     }
@@ -492,7 +535,7 @@ int osd_file_read_strided(FakeFileHandle *h, u8 *destination, int count, int ste
     if (!h || count <= 0) return 0;
     if (in_memory(h)) {
         if (h->offset < 0 || h->offset >= h->length) return 0;
-        int n = h->length - h->offset < count ? h->length - h->offset : count;
+        int n = readable_in_memory(h, h->length - h->offset < count ? h->length - h->offset : count);
         for (int i = 0; i < n; i++) destination[ptrdiff_t(i) * step] = h->data[h->offset + i];
         h->offset += n;
         return n;
@@ -528,26 +571,33 @@ int osd_file_seek(FakeFileHandle *h, int offset, int whence) {
     return h->file ? std::fseek(h->file, offset, whence) : -1;
 }
 
-static void close_handle(FakeFileHandle *h, bool commit) {
+// 0, or -1 when a file written through its temporary could not be put in place.
+static int close_handle(FakeFileHandle *h, bool commit) {
+    int result = 0;
     if (h->file) {
         bool failed = h->write_failed;
+        // A full disk often shows only here, when the last buffered bytes are written.
         if (std::fclose(h->file) != 0) failed = true;
         h->file = nullptr;
         if (!h->temp_path.empty()) {
             if (commit && !failed && fs_rename(h->temp_path, h->final_path) == 0) {
                 // the new file is in place
             } else {
-                if (commit) error_log_printf("osd_file_close: writing %s failed, the old file is kept\n", h->final_path.c_str());
+                if (commit) {
+                    error_log_printf("osd_file_close: writing %s failed, the old file is kept\n", h->final_path.c_str());
+                    result = -1;
+                }
                 fs_remove(h->temp_path);
             }
+        } else if (failed) {
+            result = -1;
         }
     }
     free_handle(h);
+    return result;
 }
 
-void osd_file_close(FakeFileHandle *h) {
-    if (h) close_handle(h, true);
-}
+int osd_file_close(FakeFileHandle *h) { return h ? close_handle(h, true) : 0; }
 
 void osd_file_abandon(FakeFileHandle *h) {
     if (h) close_handle(h, false);

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "types.h"
+#include "unzip.h"
 
 // File types.
 enum {
@@ -28,7 +29,7 @@ enum {
 enum {
     FH_HOST_FILE = 0,       // an open host stream
     FH_FILE_IN_MEMORY = 1,  // a plain file read whole
-    FH_ZIP_MEMBER = 2,      // a zip member inflated into memory
+    FH_ZIP_MEMBER = 2,      // a zip member inflated into memory as far as it is read
 };
 
 // The handle returned by osd_fopen. Written host files go to "<name>.tmp" and replace the
@@ -40,6 +41,13 @@ struct FakeFileHandle {
     s32 length;         // size of data
     s32 kind;           // FH_*
     u32 crc;            // CRC-32 of data for ROMs, samples and zip members loaded into memory
+                        // (of the whole member, also before it is all read)
+    // Zip members are inflated on demand: data holds the member's first `loaded` bytes, and a
+    // read beyond them inflates more from the archive, so a handle holds no more than its
+    // reader asked for. Plain files in memory are loaded whole (loaded = length).
+    s32 loaded;
+    std::string zip_path;
+    ZipEntry zip_entry;
     // Atomic writes: the path the file takes on a successful close, and the temporary
     // path written meanwhile (both empty for reads and appends).
     std::string final_path;
@@ -99,7 +107,9 @@ int osd_file_read_strided(FakeFileHandle *file, u8 *destination, int count, int 
 // 0 on success. An in-memory seek that would place the offset before the data's start is
 // refused (-1, offset unchanged); past the end is allowed (reads then give nothing).
 int osd_file_seek(FakeFileHandle *file, int offset, int whence);
-void osd_file_close(FakeFileHandle *file);
+// Closes and frees the handle: 0, or -1 when a write or its close failed (a file written
+// through its temporary then keeps its old contents).
+int osd_file_close(FakeFileHandle *file);
 // Closes a handle opened for writing without replacing the real file (the temporary is
 // removed); other handles are closed as osd_file_close.
 void osd_file_abandon(FakeFileHandle *file);

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/fs.h"
 #include "snprintf.h"
 
 namespace {
@@ -93,6 +94,14 @@ int rc_record_priority(const RcOption *option) { return option->priority; }
 int rc_assign_value(RcOption *option, const char *text, int priority) {
     if (priority < option->priority) return 0;
 
+    // The value before this assignment: a hook that refuses the new one gets it back, so a
+    // refused value is never shown, written out or used.
+    union {
+        int i;
+        float f;
+        char *s;
+        FILE *file;
+    } old = {};
     switch (option->type) {
     case RC_BOOL:
     case RC_INT: {
@@ -102,6 +111,7 @@ int rc_assign_value(RcOption *option, const char *text, int priority) {
             invalid_value(option, text ? text : "");
             return -1;
         }
+        old.i = *(int *)option->dest;
         *(int *)option->dest = v;
         break;
     }
@@ -112,7 +122,7 @@ int rc_assign_value(RcOption *option, const char *text, int priority) {
             return -1;
         }
         char **dest = (char **)option->dest;
-        free(*dest);
+        old.s = *dest;
         *dest = copy;
         break;
     }
@@ -124,10 +134,12 @@ int rc_assign_value(RcOption *option, const char *text, int priority) {
             invalid_value(option, text ? text : "");
             return -1;
         }
+        old.f = *(float *)option->dest;
         *(float *)option->dest = v;
         break;
     }
     case RC_SET:
+        old.i = *(int *)option->dest;
         *(int *)option->dest = (int)option->min;
         break;
     case RC_FILE: {
@@ -137,7 +149,7 @@ int rc_assign_value(RcOption *option, const char *text, int priority) {
             return -1;
         }
         FILE **dest = (FILE **)option->dest;
-        if (*dest != nullptr) fclose(*dest);
+        old.file = *dest;
         *dest = f;
         break;
     }
@@ -149,9 +161,46 @@ int rc_assign_value(RcOption *option, const char *text, int priority) {
         return -1;
     }
 
-    if (option->hook != nullptr) return option->hook(option, text, priority);
-    option->priority = priority;
-    return 0;
+    int result = 0;
+    if (option->hook != nullptr)
+        result = option->hook(option, text, priority);
+    else
+        option->priority = priority;
+
+    // Keep the value that won, release the one that lost.
+    switch (option->type) {
+    case RC_BOOL:
+    case RC_INT:
+    case RC_SET:
+        if (result != 0) *(int *)option->dest = old.i;
+        break;
+    case RC_FLOAT:
+        if (result != 0) *(float *)option->dest = old.f;
+        break;
+    case RC_STRING: {
+        char **dest = (char **)option->dest;
+        if (result != 0) {
+            free(*dest);
+            *dest = old.s;
+        } else {
+            free(old.s);
+        }
+        break;
+    }
+    case RC_FILE: {
+        FILE **dest = (FILE **)option->dest;
+        if (result != 0) {
+            fclose(*dest);
+            *dest = old.file;
+        } else if (old.file != nullptr) {
+            fclose(old.file);
+        }
+        break;
+    }
+    default:
+        break;
+    }
+    return result;
 }
 
 int rc_require_power_of_two(RcOption *option, const char *text, int priority) {
@@ -417,17 +466,14 @@ int rc_non_option_words(rc_struct *rc, int *count, char ***words) {
 }
 
 int rc_parse_ini_stream(rc_struct *rc, FILE *f, const char *name, int priority, int continue_on_errors) {
-    char line[512];
+    // Lines are read whole, whatever their length: a long comment or value is one line, as
+    // the writer wrote it.
+    char *line = nullptr;
+    size_t capacity = 0;
     int line_number = 0;
-    while (fgets(line, sizeof line, f) != nullptr) {
+    int result = 0;
+    while (getline(&line, &capacity, f) >= 0) {
         line_number++;
-        // A line that just fills the buffer leaves its newline unread; it belongs to this
-        // line, not to an empty one after it.
-        size_t length = strlen(line);
-        if (length == sizeof line - 1 && line[length - 1] != '\n') {
-            int next = fgetc(f);
-            if (next != '\n' && next != EOF) ungetc(next, f);
-        }
         const char *separators = " \t\r\n";
         char *save = nullptr;
         char *first = strtok_r(line, separators, &save);
@@ -459,11 +505,15 @@ int rc_parse_ini_stream(rc_struct *rc, FILE *f, const char *name, int priority, 
             if (!failed && rc_assign_value(o, text, priority) != 0) failed = true;
         }
         if (failed) {
-            if (!continue_on_errors) return -1;
+            if (!continue_on_errors) {
+                result = -1;
+                break;
+            }
             fprintf(stderr, "   ignoring line\n");
         }
     }
-    return 0;
+    free(line);
+    return result;
 }
 
 int rc_load_file(rc_struct *rc, const char *name, int priority, int continue_on_errors) {
@@ -493,11 +543,13 @@ static int write_ini_file(rc_struct *rc, const char *path, const char *mode, con
 int rc_save_file(rc_struct *rc, const char *name, int append) {
     if (append) return write_ini_file(rc, name, "a", name);
     // A new file is written beside the old one and replaces it only when complete, so a
-    // failed write never leaves a half-written option file in place of a good one.
-    std::string temp = std::string(name) + ".tmp";
+    // failed write never leaves a half-written option file in place of a good one. An option
+    // file that is a symbolic link is replaced where the link points, and the link stays.
+    const std::string target = fs_link_target(name);
+    const std::string temp = target + ".tmp";
     int result = write_ini_file(rc, temp.c_str(), "w", name);
-    if (result == 0 && rename(temp.c_str(), name) != 0) result = -1;
-    if (result != 0) remove(temp.c_str());
+    if (result == 0 && rename(temp.c_str(), target.c_str()) != 0) result = -1;
+    if (result != 0) fs_remove(temp);   // a file only: a folder of that name is not ours
     return result;
 }
 

@@ -102,21 +102,47 @@ void emit_fixed_point(Output &out, double value, int width, int precision, int f
 
     uint64_t scale = 1;
     for (int i = 0; i < precision; i++) scale *= 10;
-    // Whole part kept in 64 bits; larger magnitudes saturate.
-    uint64_t whole = magnitude < 1.8e19 ? (uint64_t)magnitude : UINT64_MAX;
-    double fraction_scaled = (magnitude - (double)whole) * (double)scale;
-    uint64_t fraction = (uint64_t)std::floor(fraction_scaled + 0.5);
-    if (fraction >= scale) {
-        fraction = 0;
-        whole++;
-    }
-
-    char whole_digits[24];
+    // The whole part's digits, least significant first: up to 309 for the largest double.
+    char whole_digits[320];
     int nwhole = 0;
-    do {
-        whole_digits[nwhole++] = (char)('0' + whole % 10);
-        whole /= 10;
-    } while (whole != 0);
+    uint64_t fraction = 0;
+    if (magnitude < 18446744073709551616.0) {   // 2^64: the whole part fits 64 bits
+        uint64_t whole = (uint64_t)magnitude;
+        double fraction_scaled = (magnitude - (double)whole) * (double)scale;
+        fraction = (uint64_t)std::floor(fraction_scaled + 0.5);
+        if (fraction >= scale) {
+            fraction = 0;
+            whole++;   // only below 2^53, where a fraction exists: it cannot wrap
+        }
+        do {
+            whole_digits[nwhole++] = (char)('0' + whole % 10);
+            whole /= 10;
+        } while (whole != 0);
+    } else {
+        // An integer of 53 significant bits times 2^shift, worked out exactly in base 10^9
+        // limbs (least significant first), as the C library prints it; no fraction.
+        int exponent = 0;
+        double mantissa = std::frexp(magnitude, &exponent);
+        uint64_t bits = (uint64_t)std::ldexp(mantissa, 53);
+        int shift = exponent - 53;
+        uint32_t limbs[40];
+        int nlimbs = 0;
+        for (; bits != 0; bits /= 1000000000u) limbs[nlimbs++] = (uint32_t)(bits % 1000000000u);
+        for (; shift > 0; shift--) {
+            uint32_t carry = 0;
+            for (int i = 0; i < nlimbs; i++) {
+                uint64_t v = (uint64_t)limbs[i] * 2 + carry;
+                limbs[i] = (uint32_t)(v % 1000000000u);
+                carry = (uint32_t)(v / 1000000000u);
+            }
+            if (carry) limbs[nlimbs++] = carry;
+        }
+        for (int i = 0; i < nlimbs; i++) {
+            uint32_t v = limbs[i];
+            for (int d = 0; d < 9 && (v != 0 || i + 1 < nlimbs); d++, v /= 10)
+                whole_digits[nwhole++] = (char)('0' + v % 10);
+        }
+    }
 
     long padding = (long)width - nwhole - precision - (precision > 0 ? 1 : 0) - (sign ? 1 : 0);
     if (padding < 0) padding = 0;

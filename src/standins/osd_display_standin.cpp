@@ -10,8 +10,6 @@ int osd_start_system() {
 void osd_stop_system() {}
 int osd_open_display(int, int, int, int, int, int) { return 1; }
 void osd_teardown_display() {}
-void osd_change_visible_area(int, int, int, int) {}
-void osd_mark_dirty_blocks(int, int, int, int) {}
 int osd_will_skip_frame() { return 1; }
 void osd_finish_frame(PixelBitmap *, PixelBitmap *, int) {}
 void osd_take_snapshot(PixelBitmap *) {

@@ -299,6 +299,100 @@ TEST_F(MemoryAccess, EveryFamilyResolves) {
     }
 }
 
+// Every port member resolves handler ranges that cut level-1 entries with the geometry of the
+// 16-bit port space it is built with (port32le_a24 too), passes the element index, the data in
+// its lane and the keep mask, and sends what no row covers to the unmapped handler.
+TEST_F(MemoryAccess, EveryPortFamilyResolves) {
+    struct PortFamily {
+        const char *name;
+        int width;
+        bool big_endian;
+        int (*read_byte)(u32);
+        void (*write_byte)(u32, int);
+        int (*read_word)(u32);   // wide members only
+    } families[] = {
+        {"port8_a16", 8, false, port8_a16_read, port8_a16_write, nullptr},
+        {"port16be_a16", 16, true, port16be_a16_read_byte, port16be_a16_write_byte, port16be_a16_read_word},
+        {"port16le_a16", 16, false, port16le_a16_read_byte, port16le_a16_write_byte, port16le_a16_read_word},
+        {"port32be_a16", 32, true, port32be_a16_read_byte, port32be_a16_write_byte, port32be_a16_read_word},
+        {"port32le_a16", 32, false, port32le_a16_read_byte, port32le_a16_write_byte, port32le_a16_read_word},
+        {"port32le_a24", 32, false, port32le_a24_read_byte, port32le_a24_write_byte, port32le_a24_read_word},
+    };
+    static PortReadEntry pr[] = {{MAP_MARKER, 0}, {0x8004, 0x800B, nullptr}, {0x9038, 0x903B, nullptr}, MAP_END};
+    static PortWriteEntry pw[] = {{MAP_MARKER, 0}, {0x8004, 0x800B, nullptr}, MAP_END};
+    for (const PortFamily &f : families) {
+        SCOPED_TRACE(f.name);
+        const u32 wc = f.width == 8 ? MAP_WIDTH_8 : f.width == 16 ? MAP_WIDTH_16 : MAP_WIDTH_32;
+        pr[0].end = MAP_TYPE_READ | MAP_TYPE_PORT | wc;
+        pw[0].end = MAP_TYPE_WRITE | MAP_TYPE_PORT | wc;
+        pr[1].handler = pr[2].handler = f.width == 8 ? PORT_READ_FN(dz::rd<7>) : f.width == 16 ? PORT_READ_FN(rd16) : PORT_READ_FN(rd32);
+        pw[1].handler = f.width == 8 ? PORT_WRITE_FN(dz::wr<7>) : f.width == 16 ? PORT_WRITE_FN(wr16) : PORT_WRITE_FN(wr32);
+        if (f.width == 8)
+            memfake::set_core(CORE_X, 8, 16, mem8_a16_read, mem8_a16_write, mem8_a16_set_opcode_base);
+        else if (f.width == 16)
+            memfake::set_core(CORE_X, 16, 16, mem16be_a16_read_byte, mem16be_a16_write_byte, mem16be_a16_set_opcode_base);
+        else
+            memfake::set_core(CORE_X, 32, 18, mem32be_a18_read_byte, mem32be_a18_write_byte, mem32be_a18_set_opcode_base);
+        cpu(0, CORE_X, nullptr, nullptr, 0x10000, pr, pw);
+        memory_release();
+        ASSERT_EQ(init(), 1);
+        EXPECT_EQ(memory_contexts[0].port_space.address_bits, 16);
+
+        // Offset 5 of the first range: the element index and the lane of byte 5.
+        const u32 element = f.width / 8, shift = f.width == 8 ? 0
+                                                 : f.big_endian ? (~5u & (element - 1)) * 8
+                                                                : (5u & (element - 1)) * 8;
+        const u32 keep = f.width == 8 ? 0 : ~(0xFFu << shift) & (f.width == 16 ? 0xFFFFu : 0xFFFFFFFFu);
+        const u32 result = f.width == 8 ? 0x47 : f.width == 16 ? 0xA1B2 : 0x11223344;
+        dz::calls.clear();
+        wide_calls.clear();
+        EXPECT_EQ(u32(f.read_byte(0x8009)), (result >> shift) & 0xFF);
+        f.write_byte(0x8009, 0x5A);
+        if (f.width == 8) {
+            ASSERT_EQ(dz::calls.size(), 2u);
+            EXPECT_EQ(dz::calls[0].offset, 5u);
+            EXPECT_EQ(dz::calls[1].offset, 5u);
+            EXPECT_EQ(dz::calls[1].data, 0x5Au);
+        } else {
+            ASSERT_EQ(wide_calls.size(), 2u);
+            EXPECT_EQ(wide_calls[0].index, 5u / element);
+            EXPECT_EQ(wide_calls[0].keep, keep);
+            EXPECT_EQ(wide_calls[1].index, 5u / element);
+            EXPECT_EQ(wide_calls[1].data, 0x5Au << shift);
+            EXPECT_EQ(wide_calls[1].keep, keep);
+            wide_calls.clear();
+            // a word at offset 4: the whole element on a 16-bit bus, its lane on a 32-bit one
+            EXPECT_EQ(u32(f.read_word(0x8008)), f.width == 16 ? 0xA1B2u : f.big_endian ? 0x1122u : 0x3344u);
+        }
+        // The second range's last address, then the addresses just outside both ranges.
+        dz::calls.clear();
+        wide_calls.clear();
+        f.read_byte(0x903B);
+        EXPECT_EQ(dz::calls.size() + wide_calls.size(), 1u);
+        for (u32 outside : {0x8003u, 0x800Cu, 0x9037u, 0x903Cu}) {
+            fakes::log_lines.clear();
+            dz::calls.clear();
+            wide_calls.clear();
+            f.read_byte(outside);
+            EXPECT_EQ(dz::calls.size() + wide_calls.size(), 0u) << std::hex << outside;
+            ASSERT_EQ(fakes::log_lines.size(), 1u) << std::hex << outside;
+            EXPECT_NE(fakes::log_lines[0].find("unmapped port"), std::string::npos);
+        }
+    }
+}
+
+// A map's address-bits marker narrows its space's mask but never widens it beyond the space's
+// own bits: 24 bits on a 16-bit space keep the mask at 16 bits, so no lookup reaches past the
+// space's tables.
+TEST_F(MemoryAccess, AddressBitsMarkerNeverWidensTheSpace) {
+    static const MemoryReadEntry r[] = {MEMORY_READ_START(MAP_WIDTH_8), MAP_ADDRESS_BITS_ROW(24),
+                                        {0x0000, 0xFFFF, MR_RAM}, MAP_END};
+    cpu(0, CORE_A16, r, nullptr, 0x10000);
+    ASSERT_EQ(init(), 1);
+    EXPECT_EQ(active_address_mask, 0xFFFFu);
+    EXPECT_EQ(mem8_a16_read(0xFF1234), pattern(0x1234));
+}
+
 // Without a selected CPU (never initialised, or released) accesses reach no memory and do not
 // crash.
 TEST_F(MemoryAccess, AccessesWithoutTablesAreHarmless) {

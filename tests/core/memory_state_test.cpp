@@ -108,6 +108,30 @@ TEST_F(MemoryState, RunsSplitAtAllocations) {
     EXPECT_EQ(got[1].data, external_blocks[0].data);
 }
 
+// Rows are classified as they are installed: the first row of a map without a kind marker is a
+// range like any other (here the only RAM of a 24-bit CPU), and an unmapped row names nothing
+// to save. A code that no map may hold (29) stops the set-up with a message.
+TEST_F(MemoryState, EveryInstalledRowIsClassified) {
+    static const MemoryReadEntry r[] = {{0x1000, 0x1FFF, MR_RAM}, {0x2000, 0x2FFF, MR_UNMAPPED}, MAP_END};
+    static const MemoryWriteEntry w[] = {{0x1000, 0x1FFF, MW_RAM, nullptr, nullptr},
+                                         {0x2000, 0x2FFF, MW_UNMAPPED, nullptr, nullptr}, MAP_END};
+    memfake::set_core(CORE_X, 8, 24, mem8_a24_read, mem8_a24_write, mem8_a24_set_opcode_base);
+    cpu(0, CORE_X, r, w, 0x4000);
+    ASSERT_EQ(init(), 1);
+    auto got = items("memory", 0);
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0].name, "00001000-00001fff");
+    EXPECT_EQ(got[0].data, region[0].data() + 0x1000);
+    memory_release();
+    state_registry_clear();
+
+    static const MemoryReadEntry bad[] = {{0x1000, 0x1FFF, MEM_READ_CODE(29)}, MAP_END};
+    cpu(0, CORE_X, bad, nullptr, 0x4000);
+    std::string out;
+    EXPECT_EQ(init(&out), 0);
+    EXPECT_NE(out.find("cpu #0 has an invalid handler code 29"), std::string::npos) << out;
+}
+
 // The range merge: splits keep the old flags, a new side replaces only its own byte, and a range
 // ending at 0xFFFFFFFF ends the loop.
 TEST_F(MemoryState, RangeMerge) {

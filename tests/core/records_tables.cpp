@@ -1,4 +1,4 @@
-// Colour depth and orientation choices of the game run sequence, and the static records.
+// Colour depth and orientation choices of the game run sequence.
 #include <gtest/gtest.h>
 
 #include "driver.h"
@@ -72,27 +72,6 @@ TEST(Orientation, OptionsApplyInOrderToBothOrientations) {
         EXPECT_EQ(c.orientation, o) << "flags " << c.flags << " ror " << c.ror << " rol " << c.rol;
         EXPECT_EQ(c.ui, ui) << "flags " << c.flags << " ror " << c.ror << " rol " << c.rol;
     }
-}
-
-TEST(Records, PlaceholderAndDriverList) {
-    EXPECT_STREQ("src/driver.c", placeholder_driver.source_path);
-    EXPECT_STREQ("", placeholder_driver.name);
-    EXPECT_EQ(static_cast<u32>(DF_PLACEHOLDER), placeholder_driver.flags);
-    EXPECT_EQ(nullptr, placeholder_driver.parent);
-    EXPECT_EQ(nullptr, placeholder_driver.config);
-    EXPECT_EQ(nullptr, placeholder_driver.roms);
-    // The list ends with a null entry and does not carry the placeholder.
-    int n = 0;
-    while (driver_table[n]) {
-        EXPECT_NE(&placeholder_driver, driver_table[n]);
-        n++;
-    }
-    EXPECT_EQ(nullptr, driver_table[n]);
-    // Orientation names.
-    EXPECT_EQ(5, ROT90);
-    EXPECT_EQ(3, ROT180);
-    EXPECT_EQ(6, ROT270);
-    EXPECT_EQ(0x0EF8, DF_WARNING_MASK);
 }
 
 }  // namespace

@@ -62,7 +62,7 @@ int save(char slot) {
     }
     state_save_select_tag(0);
     result |= state_save_write_file();
-    state_slot_close(file);
+    result |= state_slot_close(file);
     return result;
 }
 
@@ -176,6 +176,26 @@ TEST_F(StateDisk, FailedSaveLeavesTheGoodFileAndNoTemporary) {
     EXPECT_NE(0, save('1'));
     EXPECT_EQ(good, read_file(slot_path('1')));
     EXPECT_FALSE(exists(slot_path('1') + ".tmp"));
+}
+
+// A disk that fills up only when the last buffered bytes go out, at the close: the save is
+// reported as failed and the earlier file stays. The temporary is made a link to /dev/full,
+// which takes writes into the buffer and refuses them when they are flushed.
+TEST_F(StateDisk, SaveFailingOnlyAtTheCloseIsReported) {
+    if (access("/dev/full", W_OK) != 0)
+        GTEST_SKIP() << "no /dev/full";
+    vars.pc = 0x4444;
+    ASSERT_EQ(0, save('1'));
+    std::vector<u8> good = read_file(slot_path('1'));
+    ASSERT_EQ(0, symlink("/dev/full", (slot_path('1') + ".tmp").c_str()));
+    vars.pc = 0x5555;
+    fakes::popups.clear();
+    EXPECT_NE(0, save('1'));
+    ASSERT_EQ(1u, fakes::popups.size());
+    EXPECT_EQ("Error: Unable to write the save file", fakes::popups[0]);
+    EXPECT_EQ(good, read_file(slot_path('1')));
+    struct stat st;
+    EXPECT_NE(0, lstat((slot_path('1') + ".tmp").c_str(), &st));   // the temporary is gone
 }
 
 }  // namespace

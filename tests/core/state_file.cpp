@@ -91,7 +91,7 @@ protected:
         state_save_store_tag();
         state_save_select_tag(0);
         result |= state_save_write_file();
-        state_slot_close(file);
+        result |= state_slot_close(file);
         return result;
     }
 
@@ -340,6 +340,18 @@ TEST_F(StateFile, FailedWriteIsReportedAndKeepsTheEarlierFile) {
     EXPECT_EQ(1, state_save_write_file());
     osd_file_close(file);
     EXPECT_EQ(good, slot_file());
+
+    // Every write goes through and only the close fails (the disk fills up at the last
+    // buffered bytes): reported the same way, the earlier file kept.
+    fakes::write_budget = -1;
+    fakes::failing.insert("osd_file_close");
+    fakes::popups.clear();
+    EXPECT_EQ(1, save());
+    ASSERT_EQ(1u, fakes::popups.size());
+    EXPECT_EQ("Error: Unable to write the save file", fakes::popups[0]);
+    EXPECT_TRUE(fakes::logged("state_slot_close: the save file could not be completed"));
+    EXPECT_EQ(good, slot_file());
+    fakes::failing.clear();
 }
 
 TEST_F(StateFile, UnallocatableBufferIsNeverWrittenThrough) {

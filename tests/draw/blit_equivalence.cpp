@@ -19,6 +19,7 @@
 
 #include "drawgfx.h"
 #include "gfxblit.h"
+#include "rowmove.h"
 
 // What the drawing library's objects link against.
 MachineInstance *Machine = nullptr;
@@ -73,6 +74,17 @@ template <typename P> void invoke(void (*f)(GFX_BLIT_ARGS(P), const u32 *, s32, 
 template <typename P>
 void invoke(void (*f)(GFX_BLIT_ARGS(P), const u32 *, u8 *, u32, s32, s32), const Call &c)
 { f(ARGS(P), c.pens, c.pri, c.mask, c.value, c.alpha_pen); }
+
+// The argument lists that only the members beyond the first families have.
+template <typename P> void invoke(void (*f)(GFX_BLIT_ARGS(P), s32, const u16 *, s32), const Call &c)
+{ f(ARGS(P), c.base, c.colour_table, c.value); }
+template <typename P>
+void invoke(void (*f)(GFX_BLIT_ARGS(P), s32, u8 *, u32, const u16 *, s32), const Call &c)
+{ f(ARGS(P), c.base, c.pri, c.mask, c.colour_table, c.value); }
+template <typename P> void invoke(void (*f)(GFX_BLIT_ARGS(P), s32, s32, s32), const Call &c)
+{ f(ARGS(P), c.base, c.value, c.alpha_pen); }
+template <typename P> void invoke(void (*f)(GFX_BLIT_ARGS(P), s32, u8 *, u32, s32, s32), const Call &c)
+{ f(ARGS(P), c.base, c.pri, c.mask, c.value, c.alpha_pen); }
 
 struct Member {
     const char *name;
@@ -328,7 +340,11 @@ struct Model {
         if (k == "pen_table") {
             const u8 m = draw_mode_table[n];
             if (m == 1) { *out = colour(n); return true; }
-            if (m == 2) { *out = shadow_table[d] & width_mask(); return true; }
+            if (m == 2) {
+                // The shadow table holds 65536 entries: a wider pixel keeps its value.
+                *out = d < 65536 ? shadow_table[d] & width_mask() : d;
+                return true;
+            }
             return false;
         }
         ADD_FAILURE() << "unknown kernel " << k;
@@ -441,7 +457,7 @@ void check_member(const Member &m, const MemberTraits &s, std::mt19937 &rng)
                 const int rows = c.dst_height + 2 * margin;
                 std::vector<P> dst((size_t)rows * c.dst_modulo);
                 std::vector<u8> pri(dst.size());
-                for (auto &e : dst) e = (P)rng();
+                for (auto &e : dst) e = (P)(pick(0, 1) ? rng() : rng() & 0xffff);   // shadows of 32-bit pixels
                 for (auto &e : pri) e = (u8)one_of({0, 5, 31, 63, (s64)(u8)rng(), (s64)(u8)rng()});
                 const size_t origin = (size_t)margin * c.dst_modulo + margin;
                 c.dst = dst.data() + origin;
@@ -500,25 +516,33 @@ INSTANTIATE_TEST_SUITE_P(Members, BlitEquivalence,
                              return std::string(members[info.param].name);
                          });
 
+// The equivalence tests above walk every member that the naming rule of the 8- and 16-bit
+// families gives, each once: four groups times every kernel (the alpha kernels from 16 bits
+// on), and the packed form of each kernel whose runs read nibbles. A member missing from the
+// family cannot be listed (the list would not compile), so this also holds the family to the
+// rule.
 TEST(BlitFamily, HasEveryMemberOnce)
 {
-    int count[33] = {};
     std::set<std::string> names;
-    for (const Member &m : members) {
-        const MemberTraits s = parse(m.name);
-        count[s.depth]++;
-        EXPECT_TRUE(names.insert(m.name).second) << m.name;
-        // Packed forms exist only for the kernels whose runs read nibbles.
-        if (s.packed) {
-            EXPECT_TRUE(s.kernel == "opaque" || s.kernel == "pen" || s.kernel == "colour") << m.name;
-        }
-        if (s.depth == 8) {
-            EXPECT_TRUE(s.kernel != "alpha" && s.kernel != "alpha_one") << m.name;
+    for (const Member &m : members)
+        EXPECT_TRUE(names.insert(m.name).second) << m.name << " is listed twice";
+    const char *groups[] = {"swap_pri", "swap", "pri", "plain"};
+    const char *kernels[] = {"opaque", "opaque_raw", "pen", "pen_raw", "pens", "pens_raw", "colour",
+                             "pen_table", "pen_table_raw", "blend_raw", "alpha_one", "alpha"};
+    for (int depth : {8, 16}) {
+        for (const char *group : groups) {
+            for (const std::string kernel : kernels) {
+                if (depth == 8 && kernel.rfind("alpha", 0) == 0)
+                    continue;
+                const std::string name = "gfx_blit" + std::to_string(depth) + "_" + group + "_" + kernel;
+                EXPECT_EQ(names.count(name), 1u) << name;
+                if (kernel == "opaque" || kernel == "opaque_raw" || kernel == "pen" || kernel == "pen_raw" ||
+                    kernel == "colour") {
+                    EXPECT_EQ(names.count(name + "_p4"), 1u) << name << "_p4";
+                }
+            }
         }
     }
-    EXPECT_EQ(count[8], 60);
-    EXPECT_EQ(count[16], 68);
-    EXPECT_EQ(count[32], 25);
 }
 
 // A transparent value outside 0-255 matches no pen: an aligned word whose bytes all hold the
@@ -566,6 +590,331 @@ TEST(BlitFamily, AlphaOneReadsOnlyPensTheElementHolds)
     pens[2] = 0xff123456;
     gfx_blit32_swap_alpha_one(src, 4, 1, 4, 0, 0, 0, 0, d32, 1, 4, 1, pens.get(), 0, 2);
     EXPECT_EQ(d32[2], 0x00123456u);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The sweep extended to the members beyond the first families: the straight 32-bit groups, the
+// 15/16-bit colour_raw_p4 member and the out-of-line copies of every depth. A copy's name does
+// not say what it does, so its group, kernel and packing are given beside it.
+
+struct TraitedMember {
+    Member member;
+    MemberTraits traits;
+};
+
+MemberTraits traits_of(int depth, const char *group, const char *kernel, bool raw, bool packed)
+{
+    MemberTraits t;
+    t.depth = depth;
+    t.swap = std::strncmp(group, "swap", 4) == 0;
+    t.pri = std::strstr(group, "pri") != nullptr;
+    t.kernel = kernel;
+    t.raw = raw;
+    t.packed = packed;
+    return t;
+}
+
+#define NAMED(name) TraitedMember{MEMBER(name), parse(#name)}
+#define SPARE(name, depth, group, kernel, raw, packed)                                            \
+    TraitedMember{MEMBER(name), traits_of(depth, group, kernel, raw, packed)}
+// The copies at one depth, numbered as at 15/16 and 32 bits (the 8-bit numbers 5, 10, 16 and
+// 19 are left out there).
+#define WIDE_SPARES(D)                                                                            \
+    SPARE(gfx_blit##D##_spare1, D, "swap_pri", "colour", true, false),                            \
+    SPARE(gfx_blit##D##_spare2, D, "swap_pri", "pen_table", true, false),                         \
+    SPARE(gfx_blit##D##_spare3, D, "swap_pri", "colour", false, false),                           \
+    SPARE(gfx_blit##D##_spare4, D, "swap_pri", "pen_table", false, false),                        \
+    SPARE(gfx_blit##D##_spare5, D, "swap", "pen", true, true),                                    \
+    SPARE(gfx_blit##D##_spare6, D, "swap", "colour", true, false),                                \
+    SPARE(gfx_blit##D##_spare7, D, "swap", "colour", true, true),                                 \
+    SPARE(gfx_blit##D##_spare8, D, "swap", "pen_table", true, false),                             \
+    SPARE(gfx_blit##D##_spare9, D, "swap", "pen", false, true),                                   \
+    SPARE(gfx_blit##D##_spare10, D, "swap", "colour", false, false),                              \
+    SPARE(gfx_blit##D##_spare11, D, "swap", "colour", false, true),                               \
+    SPARE(gfx_blit##D##_spare12, D, "swap", "pen_table", false, false),                           \
+    SPARE(gfx_blit##D##_spare13, D, "pri", "colour", true, false),                                \
+    SPARE(gfx_blit##D##_spare14, D, "pri", "pen_table", true, false),                             \
+    SPARE(gfx_blit##D##_spare15, D, "pri", "colour", false, false),                               \
+    SPARE(gfx_blit##D##_spare16, D, "pri", "pen_table", false, false),                            \
+    SPARE(gfx_blit##D##_spare17, D, "plain", "opaque", true, false),                              \
+    SPARE(gfx_blit##D##_spare18, D, "plain", "pen", true, true),                                  \
+    SPARE(gfx_blit##D##_spare19, D, "plain", "colour", true, false),                              \
+    SPARE(gfx_blit##D##_spare20, D, "plain", "colour", true, true),                               \
+    SPARE(gfx_blit##D##_spare21, D, "plain", "pen_table", true, false),                           \
+    SPARE(gfx_blit##D##_spare22, D, "plain", "opaque", false, false),                             \
+    SPARE(gfx_blit##D##_spare23, D, "plain", "pen", false, true),                                 \
+    SPARE(gfx_blit##D##_spare24, D, "plain", "colour", false, false),                             \
+    SPARE(gfx_blit##D##_spare25, D, "plain", "colour", false, true),                              \
+    SPARE(gfx_blit##D##_spare26, D, "plain", "pen_table", false, false)
+
+const TraitedMember more_members[] = {
+    // 32-bit, straight source, with priority
+    NAMED(gfx_blit32_pri_opaque_raw),
+    NAMED(gfx_blit32_pri_opaque_raw_p4),
+    NAMED(gfx_blit32_pri_pen_raw),
+    NAMED(gfx_blit32_pri_pen_raw_p4),
+    NAMED(gfx_blit32_pri_blend_raw),
+    NAMED(gfx_blit32_pri_pens_raw),
+    NAMED(gfx_blit32_pri_colour_raw_p4),
+    NAMED(gfx_blit32_pri_alpha_one_raw),
+    NAMED(gfx_blit32_pri_alpha_raw),
+    NAMED(gfx_blit32_pri_opaque),
+    NAMED(gfx_blit32_pri_opaque_p4),
+    NAMED(gfx_blit32_pri_pen),
+    NAMED(gfx_blit32_pri_pen_p4),
+    NAMED(gfx_blit32_pri_blend),
+    NAMED(gfx_blit32_pri_pens),
+    NAMED(gfx_blit32_pri_colour_p4),
+    NAMED(gfx_blit32_pri_alpha_one),
+    NAMED(gfx_blit32_pri_alpha),
+    // 32-bit, straight source, without priority
+    NAMED(gfx_blit32_plain_opaque_raw_p4),
+    NAMED(gfx_blit32_plain_pen_raw),
+    NAMED(gfx_blit32_plain_blend_raw),
+    NAMED(gfx_blit32_plain_pens_raw),
+    NAMED(gfx_blit32_plain_alpha_one_raw),
+    NAMED(gfx_blit32_plain_alpha_raw),
+    NAMED(gfx_blit32_plain_opaque_p4),
+    NAMED(gfx_blit32_plain_pen),
+    NAMED(gfx_blit32_plain_blend),
+    NAMED(gfx_blit32_plain_pens),
+    NAMED(gfx_blit32_plain_alpha_one),
+    NAMED(gfx_blit32_plain_alpha),
+    // 15/16-bit
+    NAMED(gfx_blit16_pri_colour_raw_p4),
+    // Out-of-line copies, 8-bit
+    SPARE(gfx_blit8_spare1, 8, "swap_pri", "colour", true, false),
+    SPARE(gfx_blit8_spare2, 8, "swap_pri", "pen_table", true, false),
+    SPARE(gfx_blit8_spare3, 8, "swap_pri", "colour", false, false),
+    SPARE(gfx_blit8_spare4, 8, "swap_pri", "pen_table", false, false),
+    SPARE(gfx_blit8_spare5, 8, "swap", "opaque", true, false),
+    SPARE(gfx_blit8_spare6, 8, "swap", "pen", true, true),
+    SPARE(gfx_blit8_spare7, 8, "swap", "colour", true, false),
+    SPARE(gfx_blit8_spare8, 8, "swap", "colour", true, true),
+    SPARE(gfx_blit8_spare9, 8, "swap", "pen_table", true, false),
+    SPARE(gfx_blit8_spare10, 8, "swap", "opaque", false, false),
+    SPARE(gfx_blit8_spare11, 8, "swap", "pen", false, true),
+    SPARE(gfx_blit8_spare12, 8, "swap", "colour", false, false),
+    SPARE(gfx_blit8_spare13, 8, "swap", "colour", false, true),
+    SPARE(gfx_blit8_spare14, 8, "swap", "pen_table", false, false),
+    SPARE(gfx_blit8_spare15, 8, "pri", "colour", true, false),
+    SPARE(gfx_blit8_spare16, 8, "pri", "colour", true, true),
+    SPARE(gfx_blit8_spare17, 8, "pri", "pen_table", true, false),
+    SPARE(gfx_blit8_spare18, 8, "pri", "colour", false, false),
+    SPARE(gfx_blit8_spare19, 8, "pri", "colour", false, true),
+    SPARE(gfx_blit8_spare20, 8, "pri", "pen_table", false, false),
+    SPARE(gfx_blit8_spare21, 8, "plain", "opaque", true, false),
+    SPARE(gfx_blit8_spare22, 8, "plain", "pen", true, true),
+    SPARE(gfx_blit8_spare23, 8, "plain", "colour", true, false),
+    SPARE(gfx_blit8_spare24, 8, "plain", "colour", true, true),
+    SPARE(gfx_blit8_spare25, 8, "plain", "pen_table", true, false),
+    SPARE(gfx_blit8_spare26, 8, "plain", "opaque", false, false),
+    SPARE(gfx_blit8_spare27, 8, "plain", "pen", false, true),
+    SPARE(gfx_blit8_spare28, 8, "plain", "colour", false, false),
+    SPARE(gfx_blit8_spare29, 8, "plain", "colour", false, true),
+    SPARE(gfx_blit8_spare30, 8, "plain", "pen_table", false, false),
+    // Out-of-line copies, 15/16-bit and 32-bit
+    WIDE_SPARES(16),
+    WIDE_SPARES(32),
+};
+
+class BlitEquivalenceMore : public ::testing::TestWithParam<size_t> {};
+
+TEST_P(BlitEquivalenceMore, MatchesPerPixelModel)
+{
+    static const bool tables = (alpha_tables_init(), true);
+    (void)tables;
+    const TraitedMember &m = more_members[GetParam()];
+    std::mt19937 rng((u32)std::hash<std::string>{}(m.member.name));
+    switch (m.traits.depth) {
+    case 8: check_member<u8>(m.member, m.traits, rng); break;
+    case 16: check_member<u16>(m.member, m.traits, rng); break;
+    case 32: check_member<u32>(m.member, m.traits, rng); break;
+    default: FAIL() << m.member.name;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Members, BlitEquivalenceMore,
+                         ::testing::Range<size_t>(0, sizeof more_members / sizeof more_members[0]),
+                         [](const ::testing::TestParamInfo<size_t> &info) {
+                             return std::string(more_members[info.param].member.name);
+                         });
+
+// ---------------------------------------------------------------------------------------------
+// Row movers: every mover of every width against the per-pixel rule, with positive and negative
+// modulos, shifts beyond 31 and a palette smaller than the indices the pixels can form.
+
+struct RowMover {
+    const char *name;
+    int depth;
+    std::string kind;   // copy, remap, or_shift, or_shift_remap
+    bool flip;
+    // source, length, rows, source modulo, destination, destination modulo, pens, shift
+    void (*call)(const void *, u32, u32, s32, void *, s32, const u32 *, u32);
+};
+
+#define MOVERS(D)                                                                                 \
+    RowMover{"row_move" #D "_copy", D, "copy", false,                                             \
+             [](const void *s, u32 l, u32 r, s32 sm, void *d, s32 dm, const u32 *, u32) {         \
+                 row_move##D##_copy(static_cast<const u##D *>(s), l, r, sm, static_cast<u##D *>(d), dm); \
+             }},                                                                                  \
+    RowMover{"row_move" #D "_copy_flipx", D, "copy", true,                                        \
+             [](const void *s, u32 l, u32 r, s32 sm, void *d, s32 dm, const u32 *, u32) {         \
+                 row_move##D##_copy_flipx(static_cast<const u##D *>(s), l, r, sm,                 \
+                                          static_cast<u##D *>(d), dm);                            \
+             }},                                                                                  \
+    RowMover{"row_move" #D "_remap", D, "remap", false,                                           \
+             [](const void *s, u32 l, u32 r, s32 sm, void *d, s32 dm, const u32 *p, u32) {        \
+                 row_move##D##_remap(static_cast<const u##D *>(s), l, r, sm, static_cast<u##D *>(d), dm, p); \
+             }},                                                                                  \
+    RowMover{"row_move" #D "_remap_flipx", D, "remap", true,                                      \
+             [](const void *s, u32 l, u32 r, s32 sm, void *d, s32 dm, const u32 *p, u32) {        \
+                 row_move##D##_remap_flipx(static_cast<const u##D *>(s), l, r, sm,                \
+                                           static_cast<u##D *>(d), dm, p);                        \
+             }},                                                                                  \
+    RowMover{"row_move" #D "_or_shift", D, "or_shift", false,                                     \
+             [](const void *s, u32 l, u32 r, s32 sm, void *d, s32 dm, const u32 *, u32 sh) {      \
+                 row_move##D##_or_shift(static_cast<const u##D *>(s), l, r, sm,                   \
+                                        static_cast<u##D *>(d), dm, sh);                          \
+             }},                                                                                  \
+    RowMover{"row_move" #D "_or_shift_flipx", D, "or_shift", true,                                \
+             [](const void *s, u32 l, u32 r, s32 sm, void *d, s32 dm, const u32 *, u32 sh) {      \
+                 row_move##D##_or_shift_flipx(static_cast<const u##D *>(s), l, r, sm,             \
+                                              static_cast<u##D *>(d), dm, sh);                    \
+             }},                                                                                  \
+    RowMover{"row_move" #D "_or_shift_remap", D, "or_shift_remap", false,                         \
+             [](const void *s, u32 l, u32 r, s32 sm, void *d, s32 dm, const u32 *p, u32 sh) {     \
+                 row_move##D##_or_shift_remap(static_cast<const u##D *>(s), l, r, sm,             \
+                                              static_cast<u##D *>(d), dm, p, sh);                 \
+             }},                                                                                  \
+    RowMover{"row_move" #D "_or_shift_remap_flipx", D, "or_shift_remap", true,                    \
+             [](const void *s, u32 l, u32 r, s32 sm, void *d, s32 dm, const u32 *p, u32 sh) {     \
+                 row_move##D##_or_shift_remap_flipx(static_cast<const u##D *>(s), l, r, sm,       \
+                                                    static_cast<u##D *>(d), dm, p, sh);           \
+             }}
+
+const RowMover movers[] = {MOVERS(8), MOVERS(16), MOVERS(32)};
+
+template <typename P>
+void check_mover(const RowMover &m, std::mt19937 &rng)
+{
+    auto pick = [&](int lo, int hi) { return (int)std::uniform_int_distribution<int>(lo, hi)(rng); };
+    std::vector<u32> pens(1 << 17);
+    for (auto &e : pens) e = (u32)rng();
+    MachineConfig config{};
+    MachineInstance machine{};
+    machine.config = &config;
+    Machine = &machine;
+    for (int rep = 0; rep < 300; rep++) {
+        const u32 length = (u32)(rep < 250 ? pick(0, 20) : pick(21, 40));
+        const u32 rows = (u32)pick(0, 3);
+        const int smod_size = (int)length + pick(0, 3), dmod_size = (int)length + pick(0, 3);
+        const s32 smod = pick(0, 1) ? smod_size : -smod_size;
+        const s32 dmod = pick(0, 3) ? dmod_size : -dmod_size;
+        const u32 shift = (u32)pick(0, 40);
+        config.total_colors = pick(0, 1) ? (u32)pens.size() : (u32)pick(0, 70000);
+        const int margin = 3;
+        const int span = (int)(rows ? rows - 1 : 0);
+        std::vector<P> src((size_t)(2 * margin + (span + 1) * smod_size + length));
+        std::vector<P> dst((size_t)(2 * margin + (span + 1) * dmod_size + length));
+        // Small pixels keep the remapped indices mostly inside the table.
+        const u32 vmask = m.kind == "remap" ? 0x1ffff : m.kind == "or_shift_remap" ? 0xff : ~0u;
+        for (auto &e : src) e = (P)(rng() & vmask);
+        for (auto &e : dst) e = (P)(m.kind == "or_shift_remap" ? rng() & 0x3ff : rng());
+        const size_t s0 = margin + (smod < 0 ? (size_t)span * smod_size : 0) + (m.flip ? length - 1 : 0);
+        const size_t d0 = margin + (dmod < 0 ? (size_t)span * dmod_size : 0);
+        std::vector<P> want = dst;
+        for (u32 r = 0; r < rows; r++)
+            for (u32 i = 0; i < length; i++) {
+                const u32 s = src[s0 + (ptrdiff_t)r * smod + (m.flip ? -(ptrdiff_t)i : (ptrdiff_t)i)];
+                P &d = want[d0 + (ptrdiff_t)r * dmod + i];
+                const u32 index = (u32)d | (s << (shift & 31));
+                if (m.kind == "copy")
+                    d = (P)s;
+                else if (m.kind == "remap") {
+                    if (s < config.total_colors) d = (P)pens[s];
+                } else if (m.kind == "or_shift")
+                    d = (P)index;
+                else if (index < config.total_colors)
+                    d = (P)pens[index];
+            }
+        m.call(src.data() + s0, length, rows, smod, dst.data() + d0, dmod, pens.data(), shift);
+        const bool same = dst == want;
+        EXPECT_TRUE(same) << m.name << " length " << length << " rows " << rows << " modulos "
+                          << smod << "," << dmod << " shift " << shift << " pens "
+                          << config.total_colors;
+        if (!same)
+            break;
+    }
+    Machine = nullptr;
+}
+
+class RowMoverEquivalence : public ::testing::TestWithParam<size_t> {};
+
+TEST_P(RowMoverEquivalence, MatchesPerPixelRule)
+{
+    const RowMover &m = movers[GetParam()];
+    std::mt19937 rng((u32)std::hash<std::string>{}(m.name));
+    switch (m.depth) {
+    case 8: check_mover<u8>(m, rng); break;
+    case 16: check_mover<u16>(m, rng); break;
+    default: check_mover<u32>(m, rng); break;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Movers, RowMoverEquivalence,
+                         ::testing::Range<size_t>(0, sizeof movers / sizeof movers[0]),
+                         [](const ::testing::TestParamInfo<size_t> &info) {
+                             return std::string(movers[info.param].name);
+                         });
+
+// The worked cases of the movers: shifts at 8 bits, a remap through bits 8-15, a reversed read
+// and a negative source modulo.
+TEST(RowMovers, WorkedCases)
+{
+    MachineConfig config{};
+    config.total_colors = 65536;
+    MachineInstance machine{};
+    machine.config = &config;
+    Machine = &machine;
+    u8 d = 0x0F;
+    const u8 s = 0x03;
+    row_move8_or_shift(&s, 1, 1, 0, &d, 0, 4);
+    EXPECT_EQ(d, 0x3F);
+    d = 0x0F;
+    row_move8_or_shift(&s, 1, 1, 0, &d, 0, 8);
+    EXPECT_EQ(d, 0x0F);
+    d = 0x0F;
+    row_move8_or_shift(&s, 1, 1, 0, &d, 0, 36);
+    EXPECT_EQ(d, 0x3F);
+    std::vector<u32> pens(65536);
+    for (u32 i = 0; i < 65536; i++) pens[i] = i * 7;
+    d = 0x21;
+    row_move8_or_shift_remap(&s, 1, 1, 0, &d, 0, pens.data(), 8);
+    EXPECT_EQ(d, (u8)(0x0321 * 7));
+    // Beyond the palette the pixel stays.
+    config.total_colors = 0x0321;
+    d = 0x21;
+    row_move8_or_shift_remap(&s, 1, 1, 0, &d, 0, pens.data(), 8);
+    EXPECT_EQ(d, 0x21);
+    const u16 line[5] = {1, 2, 3, 4, 5};
+    u16 out[3] = {};
+    row_move16_copy_flipx(line + 4, 3, 1, 0, out, 0);
+    EXPECT_EQ(out[0], 5);
+    EXPECT_EQ(out[2], 3);
+    // Two rows, the second read above the first.
+    const u32 block[2][2] = {{10, 11}, {20, 21}};
+    u32 two[2][2] = {};
+    row_move32_copy(&block[1][0], 2, 2, -2, &two[0][0], 2);
+    EXPECT_EQ(two[0][0], 20u);
+    EXPECT_EQ(two[1][1], 11u);
+    // No rows or no length moves nothing.
+    u32 none[2] = {7, 7};
+    row_move32_remap(&block[0][0], 2, 0, 2, none, 2, pens.data());
+    row_move32_or_shift(&block[0][0], 0, 2, 2, none, 2, 1);
+    EXPECT_EQ(none[0], 7u);
+    EXPECT_EQ(none[1], 7u);
+    Machine = nullptr;
 }
 
 } // namespace

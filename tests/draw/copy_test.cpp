@@ -8,12 +8,25 @@ namespace {
 
 u32 trunc(const PixelBitmap *b, u32 v)
 {
-    return b->depth == 8 ? (v & 0xff) : (v & 0xffff);
+    return b->depth == 8 ? (v & 0xff) : b->depth == 32 ? v : (v & 0xffff);
 }
 
-// The copy by its definition, one pixel at a time.
+void run_copy(PixelBitmap *dest, const PixelBitmap *src, int fx, int fy, int sx, int sy,
+              const ClipRect *clip, u32 mode, s32 value)
+{
+    switch (dest->depth) {
+    case 8: copybitmap_to8(dest, src, fx, fy, sx, sy, clip, mode, value); break;
+    case 15:
+    case 16: copybitmap_to16(dest, src, fx, fy, sx, sy, clip, mode, value); break;
+    default: copybitmap_to32(dest, src, fx, fy, sx, sy, clip, mode, value); break;
+    }
+}
+
+// The copy by its definition, one pixel at a time. A pen index at or beyond pen_count (the
+// palette's size) leaves the pixel as it is.
 void reference_copy(PixelBitmap *dest, const PixelBitmap *src, int flip_x, int flip_y, int sx,
-                    int sy, const ClipRect *clip, u32 mode, s32 value, const u32 *pens)
+                    int sy, const ClipRect *clip, u32 mode, s32 value, const u32 *pens,
+                    u32 pen_count = 0)
 {
     for (int y = 0; y < dest->height; y++)
         for (int x = 0; x < dest->width; x++) {
@@ -25,13 +38,19 @@ void reference_copy(PixelBitmap *dest, const PixelBitmap *src, int flip_x, int f
             const u32 s = px(src, flip_x ? src->width - 1 - u : u, flip_y ? src->height - 1 - v : v);
             const u32 d = px(dest, x, y);
             switch (mode) {
-            case TRANS_OPAQUE: set_px(dest, x, y, trunc(dest, pens[s])); break;
+            case TRANS_OPAQUE:
+                if (s < pen_count)
+                    set_px(dest, x, y, trunc(dest, pens[s]));
+                break;
             case TRANS_OPAQUE_RAW: set_px(dest, x, y, s); break;
             case TRANS_PEN_RAW:
                 if (s != (u32)value)
                     set_px(dest, x, y, s);
                 break;
-            case TRANS_BLEND: set_px(dest, x, y, trunc(dest, pens[d | (s << (value & 31))])); break;
+            case TRANS_BLEND:
+                if ((d | (s << (value & 31))) < pen_count)
+                    set_px(dest, x, y, trunc(dest, pens[d | (s << (value & 31))]));
+                break;
             case TRANS_BLEND_RAW: set_px(dest, x, y, trunc(dest, d | (s << (value & 31)))); break;
             }
         }
@@ -54,19 +73,22 @@ TEST(CopyBitmap, MatchesPixelReferenceForEveryModeFlipAndClip)
         p = rng.next();
     const u32 modes[] = {TRANS_OPAQUE, TRANS_OPAQUE_RAW, TRANS_PEN_RAW, TRANS_BLEND,
                          TRANS_BLEND_RAW};
-    for (int depth : {8, 16, 15}) {
+    for (int depth : {8, 16, 15, 32}) {
         for (int trial = 0; trial < 600; trial++) {
             test_machine_reset();
             test_machine.pens = pens.data();
+            // A palette smaller than the pixel values: indices beyond it are left alone.
+            test_config.total_colors = (trial & 2) ? 200 + rng.next() % 4000 : (u32)pens.size();
             const u32 mode = modes[trial % 5];
             const int dw = rng.range(1, 40), dh = rng.range(1, 20);
             const int sw = rng.range(1, 50), sh = rng.range(1, 25);
             Bitmap dest(dw, dh, depth), ref(dw, dh, depth), src(sw, sh, depth);
             // Small pixel values so that the blend index stays inside the pen table.
-            const u32 smask = (mode == TRANS_BLEND) ? 0x0f : (depth == 8 ? 0xff : 0xffff);
+            const u32 wide = depth == 8 ? 0xff : depth == 32 ? 0xffffffffu : 0xffff;
+            const u32 smask = (mode == TRANS_BLEND) ? 0x0f : (mode == TRANS_OPAQUE) ? wide & 0xffff : wide;
             fill_random(src.b, rng, mode == TRANS_PEN_RAW ? 3 : smask);
             bitmap_fill_all(dest.b, 0x3C);
-            fill_random(dest.b, rng, mode == TRANS_BLEND ? 0xff : 0xffff);
+            fill_random(dest.b, rng, mode == TRANS_BLEND ? 0xff : wide);
             std::memcpy(ref.b->block, dest.b->block, bitmap_block_bytes(dest.b));
             const int fx = rng.next() & 1, fy = rng.next() & 1;
             const int sx = rng.range(-60, 45), sy = rng.range(-30, 25);
@@ -75,12 +97,9 @@ TEST(CopyBitmap, MatchesPixelReferenceForEveryModeFlipAndClip)
                                                      : rng.range(0, 40);
             ClipRect clip{rng.range(-10, 30), rng.range(0, 60), rng.range(-10, 15), rng.range(0, 30)};
             const bool use_clip = rng.next() & 1;
-            if (depth == 8)
-                copybitmap_to8(dest.b, src.b, fx, fy, sx, sy, use_clip ? &clip : nullptr, mode, value);
-            else
-                copybitmap_to16(dest.b, src.b, fx, fy, sx, sy, use_clip ? &clip : nullptr, mode, value);
+            run_copy(dest.b, src.b, fx, fy, sx, sy, use_clip ? &clip : nullptr, mode, value);
             reference_copy(ref.b, src.b, fx, fy, sx, sy, use_clip ? &clip : nullptr, mode, value,
-                           pens.data());
+                           pens.data(), test_config.total_colors);
             ASSERT_EQ(0, std::memcmp(dest.b->block, ref.b->block, bitmap_block_bytes(dest.b)))
                 << "depth " << depth << " trial " << trial << " mode " << mode;
             EXPECT_TRUE(popup_messages.empty());
@@ -155,6 +174,22 @@ TEST(CopyBitmap, WorkedCases)
     copybitmap_to16(small.b, big.b, 0, 1, -20, -7, &wide, TRANS_OPAQUE_RAW, 0);
     EXPECT_EQ(px(small.b, 9, 4), 0x4242u);
     EXPECT_TRUE(margins_hold(small.b, 0x99));
+
+    // 32 bits, both flips, a 4 x 2 source at (0, 0): destination (0, 0) shows source (3, 1);
+    // mode 3 compares all 32 bits.
+    Bitmap src32(4, 2, 32), d32(4, 2, 32);
+    for (int y = 0; y < 2; y++)
+        for (int x = 0; x < 4; x++)
+            set_px(src32.b, x, y, 0xAB000000u + (u32)(y * 16 + x));
+    copybitmap_to32(d32.b, src32.b, 1, 1, 0, 0, nullptr, TRANS_OPAQUE_RAW, 0);
+    EXPECT_EQ(px(d32.b, 0, 0), 0xAB000013u);
+    EXPECT_EQ(px(d32.b, 3, 1), 0xAB000000u);
+    bitmap_fill_all(d32.b, 0);
+    copybitmap_to32(d32.b, src32.b, 0, 0, 0, 0, nullptr, TRANS_PEN_RAW, (s32)0xAB000002u);
+    EXPECT_EQ(px(d32.b, 2, 0), 0u);
+    EXPECT_EQ(px(d32.b, 1, 0), 0xAB000001u);
+    copybitmap_to32(d32.b, src32.b, 0, 0, 0, 0, nullptr, TRANS_PEN_RAW, 2);
+    EXPECT_EQ(px(d32.b, 2, 0), 0xAB000002u);
 }
 
 TEST(CopyBitmap, RefusedModesShowAMessageAndCopyNothing)
@@ -166,11 +201,16 @@ TEST(CopyBitmap, RefusedModesShowAMessageAndCopyNothing)
         bitmap_fill_all(s16.b, 1);
         copybitmap_to8(dest.b, src.b, 0, 0, 0, 0, nullptr, mode, 0);
         copybitmap_to16(d16.b, s16.b, 0, 0, 1, 1, nullptr, mode, 0);
+        Bitmap src32(4, 4, 32), d32(4, 4, 32);
+        bitmap_fill_all(src32.b, 1);
+        copybitmap_to32(d32.b, src32.b, 0, 0, 0, 0, nullptr, mode, 0);
         // A rectangle that clips to nothing returns before the mode is looked at.
         copybitmap_to8(dest.b, src.b, 0, 0, 4, 0, nullptr, mode, 0);
-        ASSERT_EQ(popup_messages.size(), 2u) << mode;
-        EXPECT_EQ(popup_messages[0], "copybitmap pen mode not supported");
-        EXPECT_EQ(popup_messages[1], "copybitmap pen mode not supported");
+        ASSERT_EQ(popup_messages.size(), 3u) << mode;
+        for (const std::string &m : popup_messages)
+            EXPECT_EQ(m, "copybitmap pen mode not supported");
+        EXPECT_TRUE(margins_hold(d32.b, 0));
+        EXPECT_EQ(px(d32.b, 1, 1), 0u);
         EXPECT_TRUE(margins_hold(dest.b, 0));
         EXPECT_TRUE(margins_hold(d16.b, 0));
         EXPECT_EQ(px(dest.b, 0, 0), 0u);

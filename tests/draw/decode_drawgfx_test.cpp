@@ -1,5 +1,6 @@
-// Element drawing core: clipping, dirty marking, member selection and the mode table of
-// drawgfx_to8 and drawgfx_to16, against a pixel-by-pixel reference of the element rules.
+// Element drawing cores: clipping, dirty marking, member selection and the mode table of
+// drawgfx_to8, drawgfx_to16 and drawgfx_to32, against a pixel-by-pixel reference of the element
+// rules.
 #include <gtest/gtest.h>
 
 #include "decode_support.h"
@@ -43,6 +44,16 @@ u32 blend15(u32 s, u32 d)
     return (sp + dp) & 0xffff;
 }
 
+u32 blend32(u32 s, u32 d)
+{
+    u32 sp = 0, dp = 0;
+    for (int k = 0; k < 3; k++) {
+        sp |= (u32)alpha_source_row[(s >> (8 * k)) & 0xff] << (8 * k);
+        dp |= (u32)alpha_dest_row[(d >> (8 * k)) & 0xff] << (8 * k);
+    }
+    return sp + dp;
+}
+
 struct DrawCall {
     u32 code, color;
     int flip_x, flip_y, sx, sy;
@@ -57,8 +68,8 @@ struct DrawCall {
 // The element rules, one destination pixel at a time.
 void reference_draw(PixelBitmap *bm, const GfxSet &g, const DrawCall &c, PixelBitmap *pri)
 {
-    const bool wide = bm->depth != 8;
-    const u32 mask = wide ? 0xffff : 0xff;
+    const u32 mask = bm->depth == 8 ? 0xff : bm->depth == 32 ? 0xffffffffu : 0xffff;
+    auto blend = [&](u32 c, u32 d) { return bm->depth == 32 ? blend32(c, d) : blend15(c & 0xffff, d); };
     const bool packable = c.mode <= 3 || c.mode == TRANS_COLOUR;
     GfxSet view = g;
     if (!packable)
@@ -105,15 +116,15 @@ void reference_draw(PixelBitmap *bm, const GfxSet &g, const DrawCall &c, PixelBi
                 if (m == 1)
                     out = c.mode == 7 ? pens[n] : base + n;
                 else
-                    out = shadow_table[d];
+                    out = d < 65536 ? shadow_table[d] : d;   // no entry: the pixel stays
                 break;
             }
             case 10: skip = n == value; out = d | ((base + n) & mask); break;
             case 11:
                 skip = n == (value & 0xff);
-                out = n == ((value >> 8) & 0xff) ? blend15(pens[n] & 0xffff, d) : pens[n];
+                out = n == ((value >> 8) & 0xff) ? blend(pens[n], d) : pens[n];
                 break;
-            case 12: skip = n == value; out = blend15(pens[n] & 0xffff, d); break;
+            case 12: skip = n == value; out = blend(pens[n], d); break;
             }
             if (skip)
                 continue;
@@ -132,6 +143,9 @@ void run_draw(PixelBitmap *bm, const GfxSet &g, const DrawCall &c, PixelBitmap *
     if (bm->depth == 8)
         drawgfx_to8(bm, &g, c.code, c.color, c.flip_x, c.flip_y, c.sx, c.sy,
                     c.use_clip ? &c.clip : nullptr, c.mode, c.value, pri, c.pri_mask);
+    else if (bm->depth == 32)
+        drawgfx_to32(bm, &g, c.code, c.color, c.flip_x, c.flip_y, c.sx, c.sy,
+                     c.use_clip ? &c.clip : nullptr, c.mode, c.value, pri, c.pri_mask);
     else
         drawgfx_to16(bm, &g, c.code, c.color, c.flip_x, c.flip_y, c.sx, c.sy,
                      c.use_clip ? &c.clip : nullptr, c.mode, c.value, pri, c.pri_mask);
@@ -163,7 +177,7 @@ TEST(DrawGfx, EveryModeFlipClipAndLayoutMatchesTheElementRules)
 {
     TestRng rng(1234);
     alpha_tables_init();
-    for (int trial = 0; trial < 6000; trial++) {
+    for (int trial = 0; trial < 9000; trial++) {
         test_machine_reset(0, VF_DIRTY_SUPPORT);
         Tables tables(rng);
         for (int i = 0; i < 256; i++)
@@ -172,10 +186,11 @@ TEST(DrawGfx, EveryModeFlipClipAndLayoutMatchesTheElementRules)
         alpha_source_row = alpha_table[rng.range(0, 256)];
         alpha_dest_row = alpha_table[rng.range(0, 256)];
 
-        const int depth = (trial & 1) ? 16 : 8;
+        static const int depths[] = {8, 16, 32};
+        const int depth = depths[trial % 3];
         static const u32 modes[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 10, 11, 12};
-        const u32 mode = modes[(trial / 2) % 12];
-        const u32 layout = (trial / 24) % 4;   // straight, packed, swapped, swapped packed
+        const u32 mode = modes[(trial / 3) % 12];
+        const u32 layout = (trial / 36) % 4;   // straight, packed, swapped, swapped packed
         const bool swap = layout >= 2;
         const int w = rng.range(1, 20);
         const int h = (swap && (trial & 4)) ? w : rng.range(1, 20);   // square and not
@@ -210,7 +225,7 @@ TEST(DrawGfx, EveryModeFlipClipAndLayoutMatchesTheElementRules)
         bitmap_fill_all(bm.b, 0x69);
         for (int y = 0; y < bh; y++)
             for (int x = 0; x < bw; x++) {
-                set_px(bm.b, x, y, rng.next());
+                set_px(bm.b, x, y, (rng.next() & 1) ? rng.next() : rng.next() & 0xffff);
                 set_px(pri.b, x, y, rng.next() % 64);
             }
         std::memcpy(ref.b->block, bm.b->block, bitmap_block_bytes(bm.b));
@@ -296,14 +311,24 @@ TEST(DrawGfx, UnsupportedModesReportAndAlphaAtEightBitsIsSilent)
     TestSet bare(8, 8, 1, 0, rng);
     drawgfx_to16(b16.b, &bare.set, 0, 0, 0, 0, 2, 3, nullptr, TRANS_BLEND, 0, nullptr, 0);
     drawgfx_to8(bm.b, &ts.set, 0, 0, 0, 0, 2, 3, nullptr, 0xffffffffu, 0, narrow.b, 0);
+    Bitmap b32(16, 16, 32);
+    bitmap_fill_all(b32.b, 0x33);
+    drawgfx_to32(b32.b, &ts.set, 0, 0, 0, 0, 2, 3, nullptr, TRANS_BLEND, 0, nullptr, 0);
+    drawgfx_to32(b32.b, &ts.set, 0, 0, 0, 0, 2, 3, nullptr, 14, 0, pri.b, 0);
     // Clipped away: no message, no mark.
     drawgfx_to8(bm.b, &ts.set, 0, 0, 0, 0, 16, 3, nullptr, TRANS_BLEND, 0, nullptr, 0);
-    ASSERT_EQ(popup_messages.size(), 4u);
+    drawgfx_to32(b32.b, &ts.set, 0, 0, 0, 0, 2, 16, nullptr, TRANS_BLEND, 0, nullptr, 0);
+    ASSERT_EQ(popup_messages.size(), 6u);
     EXPECT_EQ(popup_messages[0], "drawgfx pen mode not supported");
     EXPECT_EQ(popup_messages[1], "pdrawgfx pen mode not supported");
     EXPECT_EQ(popup_messages[2], "drawgfx pen mode not supported");
     EXPECT_EQ(popup_messages[3], "pdrawgfx pen mode not supported");
-    EXPECT_EQ(dirty_marks.size(), 4u);   // marked before the mode is looked at
+    EXPECT_EQ(popup_messages[4], "drawgfx pen mode not supported");
+    EXPECT_EQ(popup_messages[5], "pdrawgfx pen mode not supported");
+    EXPECT_EQ(dirty_marks.size(), 6u);   // marked before the mode is looked at
+    for (int y = 0; y < 16; y++)
+        for (int x = 0; x < 16; x++)
+            ASSERT_EQ(px(b32.b, x, y), 0x33333333u);
 
     popup_messages.clear();
     drawgfx_to8(bm.b, &ts.set, 0, 0, 0, 0, 2, 3, nullptr, TRANS_ALPHA_ONE, 0x0102, nullptr, 0);

@@ -2,7 +2,9 @@
 #include <cstdarg>
 #include <cstdio>
 
+#include "cpuintrf.h"
 #include "decode_support.h"
+#include "zovi.h"
 #include "oslayer/osdepend.h"
 #include "usrintrf.h"
 
@@ -13,6 +15,13 @@ MachineConfig test_config;
 MachineInstance *Machine = &test_machine;
 u16 *shadow_table = nullptr;
 PixelBitmap *priority_bitmap = nullptr;
+int direct_rgb_active = 0;
+int test_frame_number = 0;
+
+int frame_number(void)
+{
+    return test_frame_number;
+}
 
 void ui_popup_text(const char *format, ...)
 {
@@ -44,6 +53,8 @@ void test_machine_reset(int orientation, u32 video_flags)
     std::memset(draw_mode_table, 0, sizeof draw_mode_table);
     shadow_table = nullptr;
     priority_bitmap = nullptr;
+    direct_rgb_active = 0;
+    test_frame_number = 0;
 }
 
 bool margins_hold(const PixelBitmap *b, u8 byte)

@@ -13,9 +13,10 @@ extern std::vector<std::string> popup_messages;     // every ui_popup_text messa
 extern std::vector<ClipRect> dirty_marks;           // every osd_mark_dirty_blocks call (x1,x2,y1,y2)
 extern MachineInstance test_machine;
 extern MachineConfig test_config;
+extern int test_frame_number;                       // what frame_number() answers
 
 // Points Machine at a cleared test machine with this orientation and video flags, clears the
-// fakes' records and the drawing tables.
+// fakes' records and the drawing tables; direct colour off, frame 0.
 void test_machine_reset(int orientation = 0, u32 video_flags = 0);
 
 // A bitmap of the OS layer, released at the end of the scope.

@@ -295,6 +295,4 @@ TEST(AlphaTables, RowsHoldWeightsAndPointersStartAtFullAndNone)
     EXPECT_EQ(alpha_table[255][255], 254);
     EXPECT_EQ(alpha_source_row, alpha_table[256]);
     EXPECT_EQ(alpha_dest_row, alpha_table[0]);
-    EXPECT_EQ(alpha_src_row, alpha_source_row);
-    EXPECT_EQ(alpha_dst_row, alpha_dest_row);
 }

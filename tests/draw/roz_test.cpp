@@ -20,6 +20,9 @@ void run_roz(PixelBitmap *dest, const PixelBitmap *src, const RozArgs &a)
     if (dest->depth == 8)
         copyrozbitmap_to8(dest, src, a.start_x, a.start_y, a.ixx, a.ixy, a.iyx, a.iyy, a.wrap,
                           a.use_clip ? &a.clip : nullptr, TRANS_PEN, a.pen, a.priority);
+    else if (dest->depth == 32)
+        copyrozbitmap_to32(dest, src, a.start_x, a.start_y, a.ixx, a.ixy, a.iyx, a.iyy, a.wrap,
+                           a.use_clip ? &a.clip : nullptr, TRANS_PEN, a.pen, a.priority);
     else
         copyrozbitmap_to16(dest, src, a.start_x, a.start_y, a.ixx, a.ixy, a.iyx, a.iyy, a.wrap,
                            a.use_clip ? &a.clip : nullptr, TRANS_PEN, a.pen, a.priority);
@@ -46,7 +49,7 @@ void reference_roz(PixelBitmap *dest, const PixelBitmap *src, PixelBitmap *pri, 
                 r = cy >> 16;
             }
             const u32 s = px(src, c, r);
-            if (s == (u32)a.pen)
+            if (a.pen != -1 && s == (u32)a.pen)
                 continue;
             set_px(dest, x, y, s);
             if (a.priority && pri)
@@ -124,7 +127,7 @@ RozArgs random_args(TestRng &rng, int sw, int sh, int walk)
 TEST(CopyRoz, WalksMatchPerPixelReference)
 {
     TestRng rng(77);
-    for (int depth : {8, 16})
+    for (int depth : {8, 16, 32})
         for (int trial = 0; trial < 900; trial++) {
             test_machine_reset();
             const int walk = trial % 3;   // scaling, rotating, wrapping
@@ -157,7 +160,7 @@ TEST(CopyRoz, EveryOrientationEqualsTheOrientedUnrotatedCopy)
     for (int trial = 0; trial < 800; trial++) {
         const int o = trial % 8;
         const int walk = (trial / 8) % 3;
-        const int depth = (trial & 1) ? 16 : 8;
+        const int depth = trial % 3 == 0 ? 32 : (trial & 1) ? 16 : 8;
         const bool swap = o & ORIENT_SWAP_XY;
         const int sw = walk == 2 ? 1 << rng.range(0, 4) : rng.range(1, 20);
         const int sh = walk == 2 ? 1 << rng.range(0, 4) : rng.range(1, 20);
@@ -282,7 +285,7 @@ TEST(CopyRoz, ClipLargerThanTheBitmapAndMissingPriorityBitmapStayInside)
 {
     for (int o = 0; o < 8; o++)
         for (int walk = 0; walk < 3; walk++)
-            for (int depth : {8, 16}) {
+            for (int depth : {8, 16, 32}) {
                 test_machine_reset(o);
                 Bitmap src(16, 16, depth), dest(12, 9, depth);
                 bitmap_fill_all(src.b, 0x01);
@@ -303,7 +306,8 @@ TEST(CopyRoz, ClipLargerThanTheBitmapAndMissingPriorityBitmapStayInside)
                 int copied = 0;
                 for (int y = 0; y < 9; y++)
                     for (int x = 0; x < 12; x++)
-                        copied += px(dest.b, x, y) != (depth == 8 ? 0x7Eu : 0x7E7Eu);
+                        copied += px(dest.b, x, y) !=
+                                  (depth == 8 ? 0x7Eu : depth == 32 ? 0x7E7E7E7Eu : 0x7E7Eu);
                 EXPECT_GT(copied, 0);
                 // A priority bitmap smaller than the destination is not written either.
                 Bitmap small(4, 4, 8);
@@ -312,4 +316,49 @@ TEST(CopyRoz, ClipLargerThanTheBitmapAndMissingPriorityBitmapStayInside)
                 run_roz(dest.b, src.b, a);
                 EXPECT_TRUE(margins_hold(small.b, 0x00));
             }
+}
+
+// The named walks through the public call at every depth, each against the reference walk:
+// identity, zoom both ways, rotation, wrap-around, a start 2 pixels left of the source, a start
+// at and past the source's right edge, and a clip reaching past the destination.
+TEST(CopyRoz, NamedCasesMatchTheReferenceWalk)
+{
+    struct Case {
+        const char *name;
+        RozArgs a;
+    };
+    const Case cases[] = {
+        {"identity", {0, 0, 0x10000, 0, 0, 0x10000, 0, false, {}, -1, 0}},
+        {"zoom in", {0x8000, 0, 0x8000, 0, 0, 0x6000, 0, false, {}, 2, 0}},
+        {"zoom out", {0, 0x10000, 0x28000, 0, 0, 0x20000, 0, false, {}, -1, 0}},
+        {"rotation", {0x30000, 0, 0xddb3, 0x8000, -0x8000, 0xddb3, 0, false, {}, 1, 0}},
+        {"wrap", {0x70000, -0x30000 + 0u, 0x10000, 0x2000, 0, 0x10000, 1, false, {}, -1, 0}},
+        {"start 2 pixels left", {(u32)(-2 * 0x10000), 0, 0x10000, 0, 0, 0x10000, 0, false, {}, -1, 0}},
+        {"start 2 pixels left, zoomed", {(u32)(-2 * 0x10000), 0, 0x18000, 0, 0, 0x10000, 0, false, {}, -1, 0}},
+        {"start at the right edge", {16u << 16, 0, 0x10000, 0, 0, 0x10000, 0, false, {}, -1, 0}},
+        {"start past the right edge", {40u << 16, 0, 0x10000, 0, 0, 0x10000, 0, false, {}, -1, 0}},
+        {"start past the right edge, zoomed", {40u << 16, 0, 0xC000, 0, 0, 0x10000, 0, false, {}, -1, 0}},
+        {"clip past the destination", {(u32)(-3 * 0x10000), 0, 0x10000, 0, 0, 0x10000, 0, true,
+                                        {-20, 90, -7, 60}, -1, 0x40}},
+    };
+    for (int depth : {8, 16, 32})
+        for (const Case &k : cases) {
+            test_machine_reset();
+            Bitmap src(16, 8, depth), dest(24, 12, depth), ref(24, 12, depth);
+            Bitmap pri(24, 12, 8), pri_ref(24, 12, 8);
+            for (int y = 0; y < 8; y++)
+                for (int x = 0; x < 16; x++)
+                    set_px(src.b, x, y, (u32)(1 + x + 16 * y) * (depth == 32 ? 0x01010101u : 1u));
+            bitmap_fill_all(dest.b, 0xD2);
+            bitmap_fill_all(ref.b, 0xD2);
+            priority_bitmap = pri.b;
+            copyrozbitmap(dest.b, src.b, k.a.start_x, k.a.start_y, k.a.ixx, k.a.ixy, k.a.iyx,
+                          k.a.iyy, k.a.wrap, k.a.use_clip ? &k.a.clip : nullptr,
+                          k.a.pen == -1 ? TRANS_OPAQUE : TRANS_PEN, k.a.pen, k.a.priority);
+            reference_roz(ref.b, src.b, pri_ref.b, k.a);
+            EXPECT_EQ(0, std::memcmp(dest.b->block, ref.b->block, bitmap_block_bytes(ref.b)))
+                << k.name << " depth " << depth;
+            EXPECT_EQ(0, std::memcmp(pri.b->block, pri_ref.b->block, bitmap_block_bytes(pri.b)))
+                << k.name;
+        }
 }

@@ -75,6 +75,28 @@ TEST(Scanline, DrawThenReadReturnsTheRunInEveryOrientationAndDepth)
                 game_to_bitmap(bm.b, o, k, y + 2, &c, &r);
                 ASSERT_EQ(px(bm.b, c, r), pens[row[k]] & depth_mask(depth)) << k;
             }
+
+            // 32-bit values, with and without pens and a transparent value.
+            std::vector<u32> run32(30);
+            for (auto &v : run32)
+                v = rng.next();
+            run32[4] = 5;
+            run32[9] = 5;
+            scanline_draw32(bm.b, x, y + 3, 30, run32.data(), nullptr, -1);
+            std::vector<u32> back32(30);
+            scanline_read32(bm.b, x, y + 3, 30, back32.data());
+            for (int k = 0; k < 30; k++)
+                ASSERT_EQ(back32[k], run32[k] & depth_mask(depth)) << "o " << o << " " << k;
+            std::vector<u32> small(30);
+            for (auto &v : small)
+                v = rng.next() % 8;
+            small[0] = 5;
+            std::vector<u32> before(30);
+            scanline_read32(bm.b, x, y + 3, 30, before.data());
+            scanline_draw32(bm.b, x, y + 3, 30, small.data(), pens.data(), 5);
+            scanline_read32(bm.b, x, y + 3, 30, back32.data());
+            for (int k = 0; k < 30; k++)
+                ASSERT_EQ(back32[k], small[k] == 5 ? before[k] : pens[small[k]] & depth_mask(depth));
             EXPECT_TRUE(margins_hold(bm.b, 0xA5)) << "o " << o << " depth " << depth;
         }
 }
@@ -157,6 +179,12 @@ TEST(Scanline, PriorityFormsMapRelativeToTheScreenAndStoreThePriority)
     EXPECT_EQ(px(bm.b, c, r), 4u);
     EXPECT_EQ(px(pri.b, c, r), 5u);
 
+    // The 32-bit form, in the screen's orientation: unmapped, priority stored.
+    const u32 run32[2] = {0x11223344, 0x55667788};
+    scanline_draw_pri32(bm.b, 10, 1, 2, run32, nullptr, -1, ORIENT_SWAP_XY | ORIENT_FLIP_Y, 0x42);
+    EXPECT_EQ(px(bm.b, 11, 1), 0x7788u);
+    EXPECT_EQ(px(pri.b, 10, 1), 0x42u);
+
     // Without a priority bitmap the run is still drawn.
     priority_bitmap = nullptr;
     scanline_draw_pri8(bm.b, 0, 0, 2, run8, nullptr, -1, ORIENT_SWAP_XY | ORIENT_FLIP_Y, 5);
@@ -183,6 +211,11 @@ TEST(Scanline, RunsLeavingTheBitmapAreCutAndZeroLengthTouchesNothing)
                     scanline_draw16(bm.b, x, y, 100, run16.data(), nullptr, -1);
                     scanline_draw_pri8(bm.b, x, y, 100, run.data(), nullptr, -1, 0, 7);
                     scanline_draw_pri16(bm.b, x, y, 100, run16.data(), nullptr, -1, 3, 7);
+                    std::vector<u32> run32(100, 3);
+                    scanline_draw32(bm.b, x, y, 100, run32.data(), nullptr, -1);
+                    scanline_draw_pri32(bm.b, x, y, 100, run32.data(), nullptr, -1, 5, 7);
+                    std::vector<u32> back32(100, 0xEE);
+                    scanline_read32(bm.b, x, y, 100, back32.data());
                     std::vector<u8> back(100, 0xEE);
                     scanline_read8(bm.b, x, y, 100, back.data());
                     for (int k = 0; k < 100; k++) {
@@ -190,6 +223,7 @@ TEST(Scanline, RunsLeavingTheBitmapAreCutAndZeroLengthTouchesNothing)
                                             y < ((o & 4) ? 20 : 12);
                         if (!inside) {
                             ASSERT_EQ(back[k], 0) << x << "," << y << " k " << k;
+                            ASSERT_EQ(back32[k], 0u) << x << "," << y << " k " << k;
                         }
                     }
                 }

@@ -94,23 +94,29 @@ int osd_file_seek(FakeFileHandle *file, int offset, int whence) {
     return 0;
 }
 
-static void close_handle(FakeFileHandle *file, bool commit) {
+// A failing close (a full disk showing only when the file is closed) keeps the old file, as
+// a failed write does; it reports -1 for a file that was being written.
+static int close_handle(FakeFileHandle *file, bool commit, bool close_fails) {
+    int result = 0;
     auto it = pending.find(file);
     if (it != pending.end()) {
-        if (commit && !file->write_failed)
+        if (commit && !file->write_failed && !close_fails)
             fakes::disk[file->final_path] = it->second;
+        else if (commit)
+            result = -1;
         pending.erase(it);
     }
     free(file->data);
     delete file;
+    return result;
 }
 
-void osd_file_close(FakeFileHandle *file) {
-    fakes::call("osd_file_close");
-    close_handle(file, true);
+int osd_file_close(FakeFileHandle *file) {
+    bool fails = fakes::call("osd_file_close");
+    return close_handle(file, true, fails);
 }
 
 void osd_file_abandon(FakeFileHandle *file) {
     fakes::call("osd_file_abandon");
-    close_handle(file, false);
+    close_handle(file, false, false);
 }

@@ -6,7 +6,7 @@
 
 int code_init(void) { return fakes::call("code_init") ? 1 : 0; }
 void code_exit(void) { fakes::call("code_exit"); }
-int code_poll_any(void) { fakes::call("code_poll_any"); return CODE_NONE; }
+int code_poll_any(void) { fakes::call("code_poll_any"); return SEQ_NONE; }
 int code_is_down(int) { fakes::call("code_is_down"); return 0; }
 
 InputPort *input_ports_build(const InputPortTemplate *templates) {

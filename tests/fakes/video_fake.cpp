@@ -32,6 +32,7 @@ void palette_clear_changes(void) { fakes::call("palette_clear_changes"); }
 int tilemap_system_start(void) { return fakes::call("tilemap_system_start") ? 1 : 0; }
 void tilemap_system_stop(void) { fakes::call("tilemap_system_stop"); }
 void tilemap_flip_assign(Tilemap *, int) { fakes::call("tilemap_flip_assign"); }
+void tilemap_palette_changed(const u8 *) { fakes::call("tilemap_palette_changed"); }
 
 int sprite_clip_setup(void) { return fakes::call("sprite_clip_setup") ? 1 : 0; }
 void sprite_lists_free(void) { fakes::call("sprite_lists_free"); }
@@ -40,4 +41,4 @@ void artwork_refresh_pens(void) { fakes::call("artwork_refresh_pens"); }
 void artwork_compose(PixelBitmap *, PixelBitmap *, int) { fakes::call("artwork_compose"); }
 void artwork_shutdown(void) { fakes::call("artwork_shutdown"); }
 
-int png_save_bitmap(FakeFileHandle *, PixelBitmap *) { return fakes::call("png_save_bitmap") ? 1 : 0; }
+int png_save_bitmap(FakeFileHandle *, PixelBitmap *) { return fakes::call("png_save_bitmap") ? 0 : 1; }

@@ -79,10 +79,17 @@ TEST_F(Cli, WithoutAGameThePlainProgramShowsItsUsage) {
     EXPECT_EQ(r.status, 0);
     EXPECT_NE(r.out.find("Usage:  ZOVI gamename [options]\n"), std::string::npos);
 
+    // The front-end commands list the program's own driver list.
     r = zovi({"-list"});
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.out, "");
-    EXPECT_NE(r.err.find("not available"), std::string::npos);
+    EXPECT_EQ(r.out.rfind("\nZOVI currently supports the following games:\n\n", 0), 0u) << r.out;
+    EXPECT_NE(r.out.find("Total ROM sets supported: "), std::string::npos) << r.out;
+    EXPECT_EQ(r.err, "");
+
+    r = games({"-listfull", "bravo*"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "Name:     Description:\nbravo     \"Bravo Racer\"\nbravoj    \"Bravo Racer (Japan)\"\n");
+    EXPECT_EQ(r.err, "");
 }
 
 TEST_F(Cli, ConfigurationErrorsExitWithOne) {

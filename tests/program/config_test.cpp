@@ -155,13 +155,27 @@ TEST_F(FrontEnd, Hooks) {
     EXPECT_EQ(resolution_depth, 16);  // two numbers keep the depth
     EXPECT_EQ(resolution_width, 800);
 
-    // A rejected bpp resets the value; a rejected size clears both.
+    // A refused value leaves the option and what it sets as they were, so -showconfig and
+    // -createconfig never show or write it.
+    EXPECT_EQ(rc_assign_by_name(option_set, "bpp", "16", 2), 0);
     testing::internal::CaptureStderr();
-    rc_assign_by_name(option_set, "bpp", "7", 2);
-    rc_assign_by_name(option_set, "dr", "abc", 2);
+    EXPECT_EQ(rc_assign_by_name(option_set, "bpp", "7", 2), -1);
+    EXPECT_EQ(rc_assign_by_name(option_set, "dr", "abc", 2), -1);
+    EXPECT_EQ(rc_assign_by_name(option_set, "resolution", "800x600x12", 2), -1);
     testing::internal::GetCapturedStderr();
-    EXPECT_EQ(core_options.bits_per_pixel, 0);
-    EXPECT_EQ(core_options.debugger_width, 0);
+    EXPECT_EQ(core_options.bits_per_pixel, 16);
+    EXPECT_EQ(core_options.debugger_width, 800);
+    EXPECT_EQ(core_options.debugger_height, 600);
+    EXPECT_STREQ(debug_resolution, "800x600");
+    EXPECT_STREQ(resolution, "800x600");
+    EXPECT_EQ(resolution_width, 800);
+    EXPECT_EQ(resolution_depth, 16);
+    char shown[8192] = {};
+    FILE *f = fmemopen(shown, sizeof shown - 1, "w");
+    rc_write_ini_stream(option_set, f, nullptr);
+    fclose(f);
+    EXPECT_NE(std::string(shown).find("\nresolution              800x600\n"), std::string::npos);
+    EXPECT_NE(std::string(shown).find("\nbpp                     16\n"), std::string::npos);
 
     struct Vector {
         const char *name, *text;

@@ -60,7 +60,8 @@ int osd_file_seek(FakeFileHandle *file, int offset, int whence) { return fseek(f
 
 int osd_file_tell(FakeFileHandle *file) { return (int)ftell(file->file); }
 
-void osd_file_close(FakeFileHandle *file) {
-    fclose(file->file);
+int osd_file_close(FakeFileHandle *file) {
+    int result = fclose(file->file) == 0 ? 0 : -1;
     delete file;
+    return result;
 }

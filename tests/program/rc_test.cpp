@@ -165,6 +165,8 @@ TEST_F(RcFixture, CommandLineWords) {
 }
 
 TEST_F(RcFixture, IniFiles) {
+    // Lines of any length are one line: a long comment stays a comment, a long value is whole.
+    std::string long_comment = "# " + std::string(600, 'c') + " rompath /x\n";
     std::string long_line = "rompath " + std::string(600, 'a') + "\n";
     std::string full_line = "rompath " + std::string(511 - 8, 'b') + "\n";
     std::string text =
@@ -178,9 +180,10 @@ TEST_F(RcFixture, IniFiles) {
         "frameskip 99\n"                     // 8
         "doit\n"                             // 9
         "noautoframeskip 1\n" +              // 10: no "no" form in files
-        long_line +                          // 11 and 12: read in pieces
-        "anyint 0x20\n" +                    // 13
-        full_line +                          // 14: just fits, newline and all
+        full_line +                          // 11
+        long_line +                          // 12
+        long_comment +                       // 13
+        "anyint 0x20\n" +                    // 14
         "bogus 2\n";                         // 15
     testing::internal::CaptureStderr();
     EXPECT_EQ(parse_ini(text), 0);
@@ -191,9 +194,8 @@ TEST_F(RcFixture, IniFiles) {
               "error: autoframeskip requires an argument, on line 7 of file: test.ini\n   ignoring line\n"
               "error invalid value for frameskip: 99\n   ignoring line\n"
               "error: unknown option noautoframeskip, on line 10 of file: test.ini\n   ignoring line\n"
-              "error: unknown option " + std::string(97, 'a') + ", on line 12 of file: test.ini\n   ignoring line\n"
               "error: unknown option bogus, on line 15 of file: test.ini\n   ignoring line\n");
-    EXPECT_EQ(std::string(opt_path), std::string(511 - 8, 'b'));
+    EXPECT_EQ(std::string(opt_path), std::string(600, 'a'));
     EXPECT_EQ(opt_set, 7);
     EXPECT_EQ(opt_any, 32);
 
@@ -228,6 +230,55 @@ TEST_F(RcFixture, IniWriterReadsBack) {
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     EXPECT_EQ(opt_any, 5);
     EXPECT_EQ(opt_unset, nullptr);
+
+    // A long value written out reads back whole.
+    const std::string long_path(2000, 'p');
+    ASSERT_EQ(rc_assign_value(rc_find_option(rc, "rompath"), long_path.c_str(), 1), 0);
+    char *written = nullptr;
+    size_t written_size = 0;
+    f = open_memstream(&written, &written_size);
+    ASSERT_EQ(rc_write_ini_stream(rc, f, nullptr), 0);
+    fclose(f);
+    ASSERT_EQ(rc_assign_value(rc_find_option(rc, "rompath"), "short", 1), 0);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(parse_ini(written, 1, 0), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(std::string(opt_path), long_path);
+    free(written);
+}
+
+// A value that a hook refuses leaves the option as it was, whatever its type.
+TEST_F(RcFixture, ARefusedValueLeavesTheOptionAsItWas) {
+    int number = 4;
+    float ratio = 1.5f;
+    char *text = strdup("kept");
+    auto refuse_odd = [](RcOption *option, const char *value, int priority) {
+        if (value && std::strlen(value) % 2) return -1;
+        option->priority = priority;
+        return 0;
+    };
+    RcOption rows[] = {
+        {"n", nullptr, RC_INT, &number, nullptr, 0, 0, refuse_odd, nullptr, 0},
+        {"r", nullptr, RC_FLOAT, &ratio, nullptr, 0, 0, refuse_odd, nullptr, 0},
+        {"s", nullptr, RC_STRING, &text, nullptr, 0, 0, refuse_odd, nullptr, 0},
+    };
+    EXPECT_EQ(rc_assign_value(&rows[0], "123", 2), -1);
+    EXPECT_EQ(number, 4);
+    EXPECT_EQ(rc_assign_value(&rows[1], "2.5", 2), -1);
+    EXPECT_EQ(ratio, 1.5f);
+    EXPECT_EQ(rc_assign_value(&rows[2], "bad", 2), -1);
+    EXPECT_STREQ(text, "kept");
+    for (const RcOption &row : rows) EXPECT_EQ(row.priority, 0);
+    EXPECT_EQ(rc_assign_value(&rows[2], "good", 2), 0);
+    EXPECT_STREQ(text, "good");
+    EXPECT_EQ(rows[2].priority, 2);
+    free(text);
+    // the library's own power-of-two hook, through the table
+    EXPECT_EQ(parse({"-pow", "8"}), 0);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(parse({"-pow", "12"}), -1);
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(opt_pow, 8);
 }
 
 TEST_F(RcFixture, HelpAndManPage) {
@@ -306,6 +357,18 @@ TEST_F(RcFixture, RemovalFilesAndSaving) {
     EXPECT_EQ(rc_load_file(rc, ini.c_str(), 1, 0), 0);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "info: trying to parse: " + ini + "\n");
     EXPECT_EQ(opt_any, 5);
+
+    // An option file that is a symbolic link is written where it points; the link stays.
+    const std::string target = dir + "/kept.ini", link = dir + "/link.ini";
+    std::filesystem::create_symlink("kept.ini", link);
+    EXPECT_EQ(rc_save_file(rc, link.c_str(), 0), 0);
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    EXPECT_TRUE(std::filesystem::is_regular_file(target));
+    EXPECT_NE(access((target + ".tmp").c_str(), F_OK), 0);
+    // A folder that carries the temporary's name makes the save fail, and stays.
+    std::filesystem::create_directory(ini + ".tmp");
+    EXPECT_EQ(rc_save_file(rc, ini.c_str(), 0), -1);
+    EXPECT_TRUE(std::filesystem::is_directory(ini + ".tmp"));
     std::error_code ec;
     std::filesystem::remove_all(dir, ec);
     EXPECT_FALSE(ec);
@@ -332,6 +395,8 @@ TEST(TwoColumns, Layout) {
     EXPECT_EQ(layout("21", "one two three", "four five six"), row("one two", "four five") + row("three", "six"));
     // A newline ends a piece; a word longer than the column is cut.
     EXPECT_EQ(layout("21", "abcdefghijk", "x\ny"), row("abcdefg", "x") + row("hijk", "y"));
+    // A newline at the start of a piece gives an empty piece: the row stays in its columns.
+    EXPECT_EQ(layout("21", "a", "\nyz"), row("a", "") + row("", "yz"));
     // 80 columns by default.
     std::string line = layout(nullptr, "left", "right");
     EXPECT_EQ(line, "left" + std::string(27, ' ') + "right" + std::string(43, ' ') + "\n");

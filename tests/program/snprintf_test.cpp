@@ -1,6 +1,7 @@
 // The bounded formatter against a table of cases, truncation and its own rules.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -57,6 +58,21 @@ TEST(BoundedFormat, Conversions) {
 TEST(BoundedFormat, PointerIsFullWidthHex) {
     void *p = (void *)(uintptr_t)0x7f00deadbeefULL;
     EXPECT_EQ(fmt("%p", p), "7f00deadbeef");
+}
+
+// Magnitudes from 1.8e19 (near 2^64) to the largest double print their whole digits in range,
+// exactly as the C library prints them.
+TEST(BoundedFormat, HugeFixedPointValuesPrintLikeTheCLibrary) {
+    const double values[] = {1.8e19, 18446744073709549568.0, 18446744073709551616.0, 1e20, -2.5e25,
+                             3.4028234663852886e38, 1e300, 1.7976931348623157e308};
+    for (double v : values) {
+        for (const char *format : {"%f", "%.2f", "%+.0f", "%330.1f"}) {
+            char want[512], got[512];
+            std::snprintf(want, sizeof want, format, v);
+            EXPECT_EQ(bounded_format(got, sizeof got, format, v), (int)strlen(want));
+            EXPECT_STREQ(got, want) << format << " " << v;
+        }
+    }
 }
 
 TEST(BoundedFormat, CountStoresCharactersSoFar) {

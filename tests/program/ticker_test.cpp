@@ -44,7 +44,11 @@ TEST_F(Calibration, TimeStampCounter) {
     EXPECT_EQ(log_text(), "using RDTSC for timing ... ticks/second = 3000000000\n");
     // The first reading is a reading of the counter, not a count of the measurement.
     EXPECT_GE(first, 5250ull * 3000000ull);
-    EXPECT_EQ(tick_reader(), ostime_hires_ticks());
+    // The measured rate is the counter's: 100 ms of the clock later it has moved on by a tenth
+    // of the ticks per second.
+    const u64 before = tick_reader();
+    ostime_virtual_advance(100);
+    EXPECT_EQ(tick_reader() - before, u64(tick_rate / 10));
 }
 
 TEST_F(Calibration, MillisecondClock) {

@@ -14,6 +14,7 @@
 #include "coreopts.h"
 #include "cpuintrf.h"
 #include "fileio.h"
+#include "input.h"
 #include "memory.h"
 #include "osdepend.h"
 #include "platform/console.h"
@@ -57,7 +58,7 @@ int png_save_bitmap(FakeFileHandle *file, PixelBitmap *bitmap) {
     png_calls++;
     png_last = *bitmap;
     if (png_result == 0) osd_file_write(file, "PNG", 3);
-    return png_result;
+    return png_result == 0 ? 1 : 0;   // the writer's own form: 1 when it wrote the image
 }
 
 // ---- console ----
@@ -69,6 +70,16 @@ int console_read_key() {
     return k;
 }
 void console_use_fd(int) {}
+
+// ---- input codes: each console key as the input system reports it at the ROM prompt ----
+static bool ctrl_c_held;
+int code_poll_any(void) {
+    const int key = console_read_key();
+    ctrl_c_held = key == 3;
+    if (key < 0) return KEYCODE_ENTER;   // the end of the input counts as Enter
+    return ctrl_c_held ? int(KEYCODE_C) : int(KEYCODE_X);
+}
+int code_is_down(int code) { return ctrl_c_held && (code == KEYCODE_LCONTROL || code == KEYCODE_C); }
 
 // ---- log ----
 void error_log_printf(const char *format, ...) {

@@ -13,7 +13,7 @@ extern std::vector<std::string> log_lines;   // every error_log_printf line
 extern int full_refreshes;                   // screen_full_refresh calls
 extern int tilemap_flip;                     // last tilemap_flip_assign flip (-1 none)
 extern ClipRect osd_area;                    // last osd_change_visible_area
-extern int png_result;                       // what png_save_bitmap returns
+extern int png_result;                       // 0: png_save_bitmap writes; nonzero: it fails
 extern int png_calls;
 extern PixelBitmap png_last;                 // size and depth of the last bitmap written
 extern std::vector<int> console_keys;        // keys console_read_key hands out (then -1)

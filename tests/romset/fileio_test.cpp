@@ -104,6 +104,51 @@ TEST_F(FileAccess, ZipMemberCrcIsThatOfTheInflatedBytes) {
     osd_file_close(h);
 }
 
+// A zip member's handle has the member's length and CRC from the start but holds only what was
+// read (at most twice as much), so a small zip that inflates to a lot costs no memory unread.
+TEST_F(FileAccess, ZipMembersAreInflatedAsFarAsTheyAreRead) {
+    copy_fixture("big.zip", t + "/roms/tstgame.zip");
+    FakeFileHandle *h = osd_fopen("tstgame", "big.bin", FT_ROM, 0);
+    ASSERT_NE(h, nullptr);
+    EXPECT_EQ(osd_file_length(h), 1 << 20);
+    EXPECT_EQ(osd_file_crc32(h), 0x1e8123c3u);
+    EXPECT_EQ(h->loaded, 0);
+    std::vector<u8> buffer(4096);
+    ASSERT_EQ(osd_file_read(h, buffer.data(), 4096), 4096);
+    EXPECT_EQ(h->loaded, 4096);
+    ASSERT_EQ(osd_file_read(h, buffer.data(), 1000), 1000);
+    EXPECT_EQ(buffer[0], u8(4096 * 7));
+    EXPECT_EQ(h->loaded, 8192);
+    u8 strided[8];
+    ASSERT_EQ(osd_file_read_strided(h, strided, 4, 2), 4);
+    EXPECT_EQ(strided[6], u8(5099 * 7));
+    EXPECT_EQ(osd_file_seek(h, -2, SEEK_END), 0);   // the end: everything is needed now
+    ASSERT_EQ(osd_file_read(h, buffer.data(), 8), 2);
+    EXPECT_EQ(buffer[1], u8(((1 << 20) - 1) * 7));
+    EXPECT_EQ(h->loaded, 1 << 20);
+    osd_file_close(h);
+}
+
+// A recorded input log from a zip whose bytes do not match its CRC would replay other input:
+// it is refused with a message on the console.
+TEST_F(FileAccess, ADamagedZippedInputLogIsRefused) {
+    copy_fixture("inp.zip", t + "/inp/tstgame.zip");
+    FakeFileHandle *h = osd_fopen("tstgame", nullptr, FT_INPUT_LOG, 0);
+    ASSERT_NE(h, nullptr);
+    std::vector<u8> data = contents(h);
+    ASSERT_EQ(data.size(), 96u);
+    EXPECT_EQ(std::string(reinterpret_cast<const char *>(data.data())), "tstgame");
+    osd_file_close(h);
+
+    copy_fixture("badinp.zip", t + "/inp/tstgame.zip");
+    zipfile_cache_flush();
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(osd_fopen("tstgame", nullptr, FT_INPUT_LOG, 0), nullptr);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "error: tstgame.inp in " + t + "/inp/tstgame.zip is damaged (CRC e2881047, the zip file says "
+              "ff1d0390), it is not played back\n");
+}
+
 TEST_F(FileAccess, EmptyRomFileLoadsAsAnEmptyFile) {
     write_file(t + "/roms/tstgame/empty.bin", {});
     FakeFileHandle *h = osd_fopen("tstgame", "empty.bin", FT_ROM, 0);
@@ -370,6 +415,20 @@ TEST_F(FileAccess, WritesGoToTheFirstFormThatCanBeCreated) {
     EXPECT_EQ(read_file(cheat), bytes({'a', '\n', 'b', '\n'}));
 }
 
+// A file kept elsewhere behind a symbolic link is replaced where the link points: the link stays.
+TEST_F(FileAccess, WritesThroughASymbolicLinkKeepTheLink) {
+    write_file(t + "/kept/tstgame.cfg", bytes({1}));
+    std::filesystem::create_directories(t + "/cfg");
+    std::filesystem::create_symlink("../kept/tstgame.cfg", t + "/cfg/tstgame.cfg");
+    FakeFileHandle *h = osd_fopen("tstgame", nullptr, FT_CONFIG, 1);
+    ASSERT_NE(h, nullptr);
+    osd_file_write(h, "new", 3);
+    EXPECT_EQ(osd_file_close(h), 0);
+    EXPECT_TRUE(std::filesystem::is_symlink(t + "/cfg/tstgame.cfg"));
+    EXPECT_EQ(read_file(t + "/kept/tstgame.cfg"), bytes({'n', 'e', 'w'}));
+    EXPECT_FALSE(file_exists(t + "/kept/tstgame.cfg.tmp"));
+}
+
 TEST_F(FileAccess, ArtworkFormsAndLanguageFiles) {
     copy_fixture("stored.zip", t + "/artwork/a.zip");         // member F of the zip named after F
     copy_fixture("python.zip", t + "/artwork/tstgame.zip");   // member F of the game's zip
@@ -388,6 +447,16 @@ TEST_F(FileAccess, ArtworkFormsAndLanguageFiles) {
     EXPECT_EQ(h->kind, FH_HOST_FILE);
     osd_file_close(h);
     EXPECT_EQ(osd_fopen("tstgame", "none.png", FT_ARTWORK, 0), nullptr);
+    // the zip named after the file takes the file's last dot, never one of the folder's: with
+    // a folder art.v2, the file 4641a512 (a.bin by its CRC name) is looked for in
+    // art.v2/4641a512.zip, not in art.zip
+    set_path(&artwork_directory, t + "/art.v2");
+    copy_fixture("stored.zip", t + "/art.v2/4641a512.zip");
+    copy_fixture("python.zip", t + "/art.zip");
+    h = osd_fopen("nogame", "4641a512", FT_ARTWORK, 0);
+    ASSERT_NE(h, nullptr);
+    EXPECT_EQ(h->zip_path, t + "/art.v2/4641a512.zip");
+    osd_file_close(h);
 
     const std::string lang = t + "/french";
     write_file(lang + ".lng", bytes({'x'}));

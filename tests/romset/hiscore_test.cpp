@@ -92,6 +92,38 @@ TEST_F(Hiscores, RangesAreReadAndBadOnesRefused) {
     EXPECT_EQ(hiscore_ranges(), nullptr);
 }
 
+// Lines are read 47 characters at a time: the rest of a longer line is dropped, never read as
+// a line of its own that could open a block or add a range.
+TEST_F(Hiscores, OverLongLinesAreCutNotSplit) {
+    auto pad = [](std::string text, size_t length) { return text + std::string(length - text.size(), ' '); };
+    const std::string db = "longgame:\n" +
+                           pad("0:0100:04:00:ff", 47) + "0:0300:04:00:ff\n" +   // the tail is no range
+                           pad("1:0180:04:00:ff", 47) + "\n" +                   // exactly 47, then its newline
+                           "0:0200:02:00:ff\n" +
+                           "; " + std::string(45, 'x') + "ghost:\n" +           // the tail opens no block
+                           "0:0500:02:00:ff\n";
+    write_file(t + "/hiscore.dat", std::vector<u8>(db.begin(), db.end()));
+    hiscore_read_ranges("longgame");
+    std::vector<int> addresses;
+    for (const HiscoreRange *r = hiscore_ranges(); r; r = r->next) addresses.push_back(r->address);
+    EXPECT_EQ(addresses, (std::vector<int>{0x100, 0x180, 0x200}));
+    hiscore_read_ranges("ghost");
+    EXPECT_EQ(hiscore_ranges(), nullptr);
+}
+
+// A save whose file cannot be created loses the scores: it says so in the log.
+TEST_F(Hiscores, ASaveThatCannotOpenItsFileIsLogged) {
+    write_file(t + "/blocked", {0});
+    set_path(&hiscore_directory, t + "/blocked/hi");
+    hiscore_read_ranges("tstgame");
+    hiscore_arm();
+    game_initialises(0x40);
+    hiscore_poll();
+    log_lines.clear();
+    hiscore_finish();
+    EXPECT_TRUE(log_contains("hiscore: cannot write the high scores of tstgame\n"));
+}
+
 TEST_F(Hiscores, ArmPollFinishAndRoundTrip) {
     hiscore_read_ranges("tstgame");
     hiscore_arm();
@@ -151,8 +183,10 @@ TEST_F(Hiscores, NothingIsSavedWhileHighScoresAreRefused) {
     game_initialises(0x30);
     hiscore_allowed_value = 0;
     hiscore_poll();
+    log_lines.clear();
     hiscore_finish();
     EXPECT_FALSE(file_exists(t + "/hi/tstgame.hi"));
+    EXPECT_FALSE(log_contains("hiscore: cannot write"));   // refused on purpose, not a failure
 }
 
 TEST_F(Hiscores, ByteAccessGoesThroughTheCpusSpaceAndRestoresTheSelection) {

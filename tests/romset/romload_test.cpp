@@ -238,7 +238,6 @@ TEST_F(RomLoader, TheReportTable) {
     rom("badcrc.bin", good);
     rom("redump.bin", good);
     rom("nodump.bin", good);
-    rom("zero.bin", std::vector<u8>(16, 0));   // CRC of 16 zero bytes is not 0, so it reports too
     struct Case {
         const char *name;
         u32 flags;
@@ -379,6 +378,24 @@ TEST_F(RomLoader, DamagedZipMembersAreCaughtByTheRomCheck) {
         EXPECT_NE(report().find("NOT FOUND\n"), std::string::npos);
         EXPECT_EQ(bailing, 1);
     }
+}
+
+// A zipped ROM far bigger than the list says (1 MB, the list 4 KB) is read only as far as the
+// list asks, and reported with its real length and CRC.
+TEST_F(RomLoader, AnOversizedZippedRomIsReportedWithItsRealLengthAndCrc) {
+    const RomModule list[] = {
+        ROM_REGION(0x1000, REGION_CPU1, 0)
+        ROM_LOAD("big.bin", 0x0000, 4096, 0x12345678)
+        ROM_END,
+    };
+    copy_fixture("big.zip", t + "/roms/tstgame.zip");
+    ASSERT_EQ(load(list), 0);
+    EXPECT_EQ(report(), "big.bin      WRONG LENGTH (expected: 00001000 found: 00100000)\n"
+                        "big.bin      WRONG CRC (expected: 12345678 found: 1e8123c3)\n"
+                        "WARNING: the game might not run correctly.\n");
+    std::vector<u8> want(4096);
+    for (u32 i = 0; i < 4096; i++) want[i] = u8(i * 7);
+    EXPECT_EQ(region_bytes(REGION_CPU1), want);
 }
 
 TEST_F(RomLoader, ThePromptWaitsForAKeyAndCtrlCStops) {

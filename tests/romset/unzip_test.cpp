@@ -40,7 +40,10 @@ int count_log(const std::string &text) {
 }  // namespace
 
 TEST_F(ZipReader, EveryArchiveFormGivesTheSameBytes) {
-    const char *archives[] = {"stored.zip", "deflated.zip", "comment.zip", "subdir.zip", "python.zip"};
+    // Also zip reading standard input (version needed 4.5), zip forced to zip64 (zip64 end
+    // records, sizes in zip64 extra fields) and Python with every size and offset in zip64 form.
+    const char *archives[] = {"stored.zip", "deflated.zip", "comment.zip", "subdir.zip", "python.zip",
+                              "stdin.zip",  "zip64.zip",    "python64.zip"};
     for (const char *archive : archives) {
         for (const Image &im : kImages) {
             SCOPED_TRACE(std::string(archive) + " " + im.name);
@@ -101,30 +104,61 @@ TEST_F(ZipReader, DamagedArchivesGiveClearErrorsAndNoData) {
     struct Case {
         const char *archive;
         const char *member;
-        const char *log;   // a text the log must hold
+        const char *log;    // a text the log must hold
+        const char *text;   // the console text
     };
+    const char *corrupt = zip_text_corrupt, *unsupported = zip_text_unsupported;
     const Case cases[] = {
-        {"ten.bin", "a.bin", "Error in zipfile " },
-        {"trunc_dir.zip", "a.bin", "Seeking to central directory"},
-        {"trunc_data.zip", "a.bin", "Reading ECD (end of central directory)"},
-        {"trunc_end.zip", "a.bin", "Reading ECD (end of central directory)"},
-        {"shortdir.zip", "a.bin", "Invalid directory entry length"},
-        {"badname.zip", "a.bin", "Invalid filename length in directory"},
-        {"baddata.zip", "b.bin", "Inflating compressed data"},
-        {"sizemismatch.zip", "b.bin", "Inflating compressed data"},
-        {"version21.zip", "b.bin", "Version too new"},
-        {"storedsize.zip", "a.bin", "Wrong uncompressed size in store compression"},
-        {"hugesize.zip", "b.bin", "Wrong uncompressed size"},
-        {"nothere.zip", "a.bin", "Opening for reading"},
+        {"ten.bin", "a.bin", "Reading ECD (end of central directory)", corrupt},
+        {"trunc_dir.zip", "a.bin", "Seeking to central directory", corrupt},
+        {"trunc_data.zip", "a.bin", "Reading ECD (end of central directory)", corrupt},
+        {"trunc_end.zip", "a.bin", "Reading ECD (end of central directory)", corrupt},
+        {"shortdir.zip", "a.bin", "Invalid directory entry length", corrupt},
+        {"badname.zip", "a.bin", "Invalid filename length in directory", corrupt},
+        {"baddata.zip", "b.bin", "Inflating compressed data", corrupt},
+        {"sizemismatch.zip", "b.bin", "Inflating compressed data", corrupt},
+        {"version21.zip", "b.bin", "Version too new", unsupported},
+        {"storedsize.zip", "a.bin", "Wrong uncompressed size in store compression", corrupt},
+        {"hugesize.zip", "b.bin", "Wrong uncompressed size", corrupt},
+        {"nothere.zip", "a.bin", "Opening for reading", zip_text_filesystem},
+        // an unknown method or data past the file's end, both with a 4 GB size: refused before
+        // anything is allocated
+        {"method99.zip", "b.bin", "Compression method unsupported", unsupported},
+        {"pastend.zip", "b.bin", "Seeking to compressed data", corrupt},
+        // signatures are compared, and the local header must name the member
+        {"badsig_dir.zip", "b.bin", "Invalid signature in directory", corrupt},
+        {"badsig_local.zip", "a.bin", "Invalid signature in local header", corrupt},
+        {"swapped.zip", "a.bin", "Local header name differs from directory", corrupt},
+        {"swapped.zip", "b.bin", "Local header name differs from directory", corrupt},
+        // zip64 values beyond 32 bits are not supported, a damaged zip64 record is corrupt
+        {"zip64big.zip", "b.bin", "Zip64 member too large", unsupported},
+        {"zip64dir.zip", "a.bin", "Zip64 directory too large", unsupported},
+        {"zip64bad.zip", "a.bin", "Reading zip64 end of central directory", corrupt},
     };
     for (const Case &c : cases) {
-        SCOPED_TRACE(c.archive);
+        SCOPED_TRACE(std::string(c.archive) + " " + c.member);
+        zipfile_cache_flush();
         log_lines.clear();
         u8 *data = reinterpret_cast<u8 *>(1);
         u32 length = 12345;
-        EXPECT_EQ(load_zipped_file(fixture(c.archive).c_str(), c.member, &data, &length), -1);
+        const std::string path = fixture(c.archive);
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(load_zipped_file(path.c_str(), c.member, &data, &length), -1);
+        const std::string out = testing::internal::GetCapturedStdout();
         EXPECT_EQ(data, reinterpret_cast<u8 *>(1));   // nothing handed out
-        EXPECT_TRUE(log_contains(c.log)) << (log_lines.empty() ? "(no log)" : log_lines.back());
+        EXPECT_TRUE(log_contains(std::string("Error in zipfile ") + path + ": " + c.log))
+            << (log_lines.empty() ? "(no log)" : log_lines.back());
+        EXPECT_NE(out.find("Error in zipfile " + path + "\n" + c.text + "\n"), std::string::npos) << out;
+        EXPECT_EQ(out.find("Unable to allocate"), std::string::npos) << out;
+    }
+    // the other members of a zip with one unusable member stay readable
+    for (const char *archive : {"zip64big.zip", "method99.zip", "pastend.zip"}) {
+        SCOPED_TRACE(archive);
+        u8 *data = nullptr;
+        u32 length = 0;
+        ASSERT_EQ(load_zipped_file(fixture(archive).c_str(), "c.bin", &data, &length), 0);
+        EXPECT_EQ(u32(crc32(0, data, length)), 0x10f942cbu);
+        std::free(data);
     }
     // the ten-byte file is never scanned for an end record
     log_lines.clear();
@@ -135,6 +169,62 @@ TEST_F(ZipReader, DamagedArchivesGiveClearErrorsAndNoData) {
     u8 *data = nullptr;
     u32 length = 0;
     EXPECT_EQ(load_zipped_file(fixture("sizemismatch.zip").c_str(), "b.bin", &data, &length), -1);
+    EXPECT_TRUE(log_contains("zip size mismatch") || log_contains("compressed size too small"));
+}
+
+// The end record lies at most 65535 + 22 bytes from the end: a comment of the largest length
+// is found after the retries up to that window, and the search looks no further.
+TEST_F(ZipReader, TheEndRecordSearchStopsAtTheLongestComment) {
+    std::vector<u8> zip = read_file(fixture("deflated.zip"));
+    ASSERT_EQ(zip[zip.size() - 2] | zip[zip.size() - 1], 0);   // no comment yet
+    zip[zip.size() - 2] = 0xff;
+    zip[zip.size() - 1] = 0xff;
+    zip.insert(zip.end(), 65535, 'z');
+    const std::string dir = temp_folder();
+    write_file(dir + "/longest.zip", zip);
+    zip.push_back('z');
+    write_file(dir + "/beyond.zip", zip);
+
+    ZipFile *found = zipfile_open((dir + "/longest.zip").c_str());
+    ASSERT_NE(found, nullptr);
+    EXPECT_EQ(found->comment_length, 65535);
+    zipfile_close(found);
+    ASSERT_EQ(count_log("Retry reading of zip ecd for"), 7);
+    EXPECT_EQ(log_lines.back(), "Retry reading of zip ecd for 65557 bytes\n");
+
+    log_lines.clear();
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(zipfile_open((dir + "/beyond.zip").c_str()), nullptr);
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(count_log("Retry reading of zip ecd for"), 7);
+    EXPECT_TRUE(log_contains("Retry reading of zip ecd for 65557 bytes\n"));
+    EXPECT_TRUE(log_contains("Reading ECD (end of central directory)"));
+}
+
+// A member's length and CRC come from streaming it through a small buffer; its bytes are read
+// only as far as they are asked for.
+TEST_F(ZipReader, MembersAreMeasuredWithoutKeepingTheirBytes) {
+    const std::string big = fixture("big.zip");
+    ZipEntry entry;
+    u32 crc = 0;
+    ASSERT_EQ(zipfile_open_member(big.c_str(), "big.bin", &entry, &crc), 0);
+    EXPECT_EQ(entry.uncompressed_size, 1u << 20);
+    EXPECT_EQ(crc, 0x1e8123c3u);
+    std::vector<u8> prefix(4096);
+    ASSERT_EQ(zipfile_load_prefix(big.c_str(), &entry, prefix.data(), 4096), 0);
+    for (u32 i = 0; i < 4096; i++) ASSERT_EQ(prefix[i], u8(i * 7)) << i;
+    EXPECT_EQ(zipfile_cache_slot(0)->file, nullptr);   // the host file is released
+    u8 *data = nullptr;
+    u32 length = 0;
+    ASSERT_EQ(load_zipped_file(big.c_str(), "big.bin", &data, &length), 0);
+    EXPECT_EQ(length, 1u << 20);
+    EXPECT_EQ(u32(crc32(0, data, length)), 0x1e8123c3u);
+    std::free(data);
+
+    // a member that inflates to less than its directory size fails its measurement
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(zipfile_open_member(fixture("sizemismatch.zip").c_str(), "b.bin", &entry, &crc), -1);
+    testing::internal::GetCapturedStdout();
     EXPECT_TRUE(log_contains("zip size mismatch") || log_contains("compressed size too small"));
 }
 

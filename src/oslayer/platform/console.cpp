@@ -82,6 +82,8 @@ int console_read_key() {
     return read_byte(-1);
 }
 
+int console_input_ended() { return held_key < 0 && input_ended; }
+
 void console_use_fd(int fd) {
     input_fd = fd;
     held_key = -1;

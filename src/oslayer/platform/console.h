@@ -7,6 +7,8 @@
 int console_key_waiting();
 // Waits for one key and returns it (0-255); -1 at the end of the input.
 int console_read_key();
+// 1 once the end of the input has been seen (no key will ever come), 0 otherwise.
+int console_input_ended();
 // Reads keys from this file descriptor instead of standard input (for tests); forgets any
 // byte held back and the end-of-input state.
 void console_use_fd(int fd);

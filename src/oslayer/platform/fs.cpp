@@ -118,4 +118,23 @@ int fs_rename(const std::string &from, const std::string &to) {
     return std::rename(from.c_str(), to.c_str()) == 0 ? 0 : -1;
 }
 
-int fs_remove(const std::string &path) { return std::remove(path.c_str()) == 0 ? 0 : -1; }
+int fs_remove(const std::string &path) { return ::unlink(path.c_str()) == 0 ? 0 : -1; }
+
+std::string fs_link_target(const std::string &path) {
+    std::string current = path;
+    // A chain longer than the host allows (or a loop) is written as the last link reached.
+    for (int depth = 0; depth < 40; depth++) {
+        struct stat st;
+        if (::lstat(current.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return current;
+        std::vector<char> target(size_t(st.st_size > 0 ? st.st_size : 255) + 1);
+        ssize_t n = ::readlink(current.c_str(), target.data(), target.size());
+        if (n <= 0 || size_t(n) >= target.size()) return current;
+        std::string next(target.data(), size_t(n));
+        if (next[0] != '/') {
+            size_t slash = current.rfind('/');
+            if (slash != std::string::npos) next = current.substr(0, slash + 1) + next;
+        }
+        current = next;
+    }
+    return current;
+}

@@ -49,8 +49,13 @@ int fs_make_directory(const std::string &path);
 // Replaces `to` by `from` in one step; 0 on success.
 int fs_rename(const std::string &from, const std::string &to);
 
-// Removes a file; 0 on success.
+// Removes a file (never a folder: a folder of that name stays); 0 on success.
 int fs_remove(const std::string &path);
+
+// Where a write to path lands: the file a symbolic link at path finally points at (a relative
+// target is taken from the link's folder), or path itself when it is no link. Writing a new
+// file there and renaming it over the target keeps the link.
+std::string fs_link_target(const std::string &path);
 
 // ASCII case-insensitive equality.
 bool fs_equal_nocase(const std::string &a, const std::string &b);

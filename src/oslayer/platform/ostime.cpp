@@ -100,6 +100,8 @@ void ostime_virtual_begin(u64 start_ms, u32 step_ms, u64 hires_per_ms, int has_t
 
 void ostime_virtual_advance(u64 ms) { virtual_clock.now_ms += ms; }
 
+u64 ostime_virtual_now_ms() { return virtual_clock.now_ms; }
+
 void ostime_virtual_end() { virtual_clock.active = 0; }
 
 int ostime_virtual_active() { return virtual_clock.active; }

@@ -22,5 +22,7 @@ void ostime_priority_restore(int token);
 // the virtual time times hires_per_ms, and ostime_has_tsc returns has_tsc.
 void ostime_virtual_begin(u64 start_ms, u32 step_ms, u64 hires_per_ms, int has_tsc);
 void ostime_virtual_advance(u64 ms);
+// The virtual time, without advancing it.
+u64 ostime_virtual_now_ms();
 void ostime_virtual_end();
 int ostime_virtual_active();

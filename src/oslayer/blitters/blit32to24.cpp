@@ -1,0 +1,11 @@
+// blit32to24, 32-bit source to packed 24-bit display: the pixel's low three bytes.
+// Its 72 members, one per scale pair, effect and grid use.
+#include "blit_frame.h"
+#include "blit_members.h"
+
+namespace {
+using Family = blitters::ConvertFamily<blitters::Direct32, blitters::Store24>;
+}
+
+#define BLIT_MEMBER(S, D, X, Y, E, F, NAME) BLIT_DEFINE_MEMBER(Family, X, Y, E, F, NAME)
+BLIT_FAMILY(BLIT_MEMBER, 32, 24)

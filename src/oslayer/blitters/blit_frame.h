@@ -1,0 +1,518 @@
+// The frame that every display blitter runs, and the conversion and store policies that make
+// the ten families. A family is a source conversion (the 32-bit entry of one source pixel) and
+// a display store (how the X copies of a group of entries are laid out on a display line); the
+// 8-bit-to-8-bit family moves source bytes itself. Each family source instantiates blit_frame
+// once per named member. Internal to the display blitters.
+//
+// The frame walks the source lines; each line is cut into blocks of 16 pixels, done by
+// straight-line code, and a tail of width mod 16 pixels done one at a time. Every converted
+// value goes to the Y image lines (and, for scanblack, zero goes to the extra line below them)
+// in the same pass, so each source pixel is read and converted once; the display is only
+// written, never read. Unaligned loads and stores go through memcpy.
+#pragma once
+#include <bit>
+#include <cstddef>
+#include <cstring>
+#include <utility>
+
+#include "blit.h"
+#include "screen.h"
+
+static_assert(std::endian::native == std::endian::little,
+              "display pixels and lookup entries are little-endian");
+
+// Everything inside a routine is inlined into it, so that the block is straight-line code.
+#define BLIT_INLINE __attribute__((always_inline)) inline
+#define BLIT_LAMBDA_INLINE __attribute__((always_inline))
+
+namespace blitters {
+
+template <typename W>
+BLIT_INLINE W load(const u8 *p)
+{
+    W v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+template <typename W>
+BLIT_INLINE void store(u8 *p, W v)
+{
+    std::memcpy(p, &v, sizeof v);
+}
+
+// Sixteen bytes moved as one piece.
+struct Bytes16 {
+    u64 lo, hi;
+};
+
+// Calls f(std::integral_constant<int, i>) for i = 0 to N - 1, unrolled at compile time.
+template <int N, typename F>
+BLIT_INLINE void unrolled(F &&f)
+{
+    [&]<int... I>(std::integer_sequence<int, I...>) BLIT_LAMBDA_INLINE {
+        (f(std::integral_constant<int, I>{}), ...);
+    }(std::make_integer_sequence<int, N>{});
+}
+
+// Stores v at d on each of the Y image lines and, for scanblack, zero at d on the extra line.
+template <int Y, bool Black, typename W>
+BLIT_INLINE void put(u8 *d, ptrdiff_t pitch, W v)
+{
+    unrolled<Y>([&](auto k) BLIT_LAMBDA_INLINE { store(d + k * pitch, v); });
+    if constexpr (Black)
+        store(d + Y * pitch, W{});
+}
+
+// ---------------------------------------------------------------------------------------------
+// Source conversions: entry(context, s, i) is the 32-bit entry of pixel i of the source run at
+// s; the context is taken once, at the routine's entry. In a block, block_entry(context, raw,
+// s, i) gives the same from raw = read_block(s), what the conversion reads of the block at once.
+
+struct NoRaw {};
+
+// 8-bit source: the byte indexes the lookup. A block's 16 bytes are read as two words.
+struct Lookup8 {
+    static constexpr int src_bytes = 1;
+    static constexpr bool identity = false;
+    struct Context {
+        const u32 *lookup = blit_lookup;
+    };
+    using Raw = Bytes16;
+    BLIT_INLINE static Raw read_block(const u8 *s) { return load<Bytes16>(s); }
+    BLIT_INLINE static u32 block_entry(const Context &c, const Raw &raw, const u8 *, int i)
+    {
+        const u64 w = i < 8 ? raw.lo : raw.hi;
+        return c.lookup[(w >> (8 * (i % 8))) & 0xff];
+    }
+    BLIT_INLINE static u32 entry(const Context &c, const u8 *s, int i) { return c.lookup[s[i]]; }
+};
+
+// 15- and 16-bit source: the whole 16-bit word indexes the lookup (bit 15 included).
+struct Lookup16 {
+    static constexpr int src_bytes = 2;
+    static constexpr bool identity = false;
+    struct Context {
+        const u32 *lookup = blit_lookup;
+    };
+    using Raw = NoRaw;
+    BLIT_INLINE static Raw read_block(const u8 *) { return {}; }
+    BLIT_INLINE static u32 block_entry(const Context &c, const Raw &, const u8 *s, int i)
+    {
+        return entry(c, s, i);
+    }
+    BLIT_INLINE static u32 entry(const Context &c, const u8 *s, int i)
+    {
+        return c.lookup[load<u16>(s + 2 * i)];
+    }
+};
+
+// 32-bit source on a 16-bit display: each 8-bit channel taken at its 32-bit position, reduced
+// by its loss and placed at its 16-bit position, by the channel shifts as they stand at the
+// call; the 16-bit pixel is held in both halves, as a 16-bit lookup entry holds it.
+//
+// A field, ((p >> pos32) & 0xff) >> loss << pos16 kept to 16 bits, is bits pos32 + loss to
+// pos32 + 7 of p moved to pos16: with p in the top half of a 64-bit word, one right shift by
+// 32 + pos32 + loss - pos16 and the field's mask give it. A shift past bit 63 only happens when
+// those bits lie above bit 31 of p, where the field is 0.
+struct Rgb32to16 {
+    static constexpr int src_bytes = 4;
+    static constexpr bool identity = false;
+    struct Field {
+        unsigned shift = 0;
+        u64 mask = 0;
+        Field(int pos32, int loss, int pos16)
+        {
+            const int right = 32 + pos32 + loss - pos16;
+            if (right <= 63 && loss < 8) {
+                shift = (unsigned)right;
+                mask = ((u64)(0xffu >> loss) << pos16) & 0xffff;
+            }
+        }
+    };
+    struct Context {
+        Field red{channel_shifts.red_pos32, channel_shifts.red_loss, channel_shifts.red_pos16};
+        Field green{channel_shifts.green_pos32, channel_shifts.green_loss,
+                    channel_shifts.green_pos16};
+        Field blue{channel_shifts.blue_pos32, channel_shifts.blue_loss, channel_shifts.blue_pos16};
+    };
+    using Raw = NoRaw;
+    BLIT_INLINE static Raw read_block(const u8 *) { return {}; }
+    BLIT_INLINE static u32 block_entry(const Context &c, const Raw &, const u8 *s, int i)
+    {
+        return entry(c, s, i);
+    }
+    BLIT_INLINE static u32 entry(const Context &c, const u8 *s, int i)
+    {
+        const u64 p = (u64)load<u32>(s + 4 * i) << 32;
+        const u32 v = (u32)((p >> c.red.shift & c.red.mask) | (p >> c.green.shift & c.green.mask) |
+                            (p >> c.blue.shift & c.blue.mask));
+        return v | v << 16;
+    }
+};
+
+// 32-bit source on a 24- or 32-bit display: the pixel itself.
+struct Direct32 {
+    static constexpr int src_bytes = 4;
+    static constexpr bool identity = true;   // the entry is the source pixel
+    struct Context {};
+    using Raw = NoRaw;
+    BLIT_INLINE static Raw read_block(const u8 *) { return {}; }
+    BLIT_INLINE static u32 block_entry(const Context &c, const Raw &, const u8 *s, int i)
+    {
+        return entry(c, s, i);
+    }
+    BLIT_INLINE static u32 entry(const Context &, const u8 *s, int i)
+    {
+        return load<u32>(s + 4 * i);
+    }
+};
+
+// ---------------------------------------------------------------------------------------------
+// Display stores. group<X> source pixels of a block are stored together as whole 64-bit words;
+// pack<X> lays their copies out, put_group stores the words, put_tail stores one tail pixel.
+
+// 16-bit display. In a block the entries are stored as they are wherever a copy pair allows:
+// at X = 2 each pixel's copies are its low and its high half, at X = 3 the first pixel of a
+// pair shows low, high, low and the second low, low, high; at X = 1 and in the tail every copy
+// is the low half. (The halves of every lookup entry that the system builds are equal.)
+struct Store16 {
+    static constexpr int dst_bytes = 2;
+    template <int X>
+    static constexpr int group = 4;
+
+    static constexpr int half(int x, int pixel, int copy)
+    {
+        if (x == 2)
+            return copy;
+        if (x == 3)
+            return pixel % 2 == 0 ? copy == 1 : copy == 2;
+        return 0;
+    }
+
+    template <int X>
+    BLIT_INLINE static void pack(const u32 *e, u64 *out)
+    {
+        unrolled<X>([&](auto w) BLIT_LAMBDA_INLINE {
+            u64 word = 0;
+            unrolled<4>([&](auto j) BLIT_LAMBDA_INLINE {
+                constexpr int unit = 4 * w + j;
+                constexpr int pixel = unit / X;
+                constexpr int h = half(X, pixel, unit % X);
+                word |= (u64)((e[pixel] >> (16 * h)) & 0xffff) << (16 * j);
+            });
+            out[w] = word;
+        });
+    }
+
+    template <int X, int Y, bool Black>
+    BLIT_INLINE static void put_tail(u32 e, u8 *d, ptrdiff_t pitch)
+    {
+        unrolled<X>([&](auto c) BLIT_LAMBDA_INLINE { put<Y, Black>(d + 2 * c, pitch, (u16)e); });
+    }
+};
+
+// Packed 24-bit display: every copy is the entry's low three bytes; bits 24 to 31 never reach
+// the display.
+struct Store24 {
+    static constexpr int dst_bytes = 3;
+    template <int X>
+    static constexpr int group = X == 2 ? 4 : 8;
+
+    template <int X>
+    BLIT_INLINE static void pack(const u32 *e, u64 *out)
+    {
+        constexpr int copies = group<X> * X;
+        u64 v[group<X>];
+        unrolled<group<X>>([&](auto p) BLIT_LAMBDA_INLINE { v[p] = e[p] & 0xffffff; });
+        unrolled<copies * 3 / 8>([&](auto w) BLIT_LAMBDA_INLINE {
+            u64 word = 0;
+            unrolled<copies>([&](auto c) BLIT_LAMBDA_INLINE {
+                constexpr int at = 3 * c - 8 * w;   // first byte of copy c within word w
+                if constexpr (at >= 0 && at < 8)
+                    word |= v[c / X] << (8 * at);
+                else if constexpr (at < 0 && at > -3)
+                    word |= v[c / X] >> (-8 * at);
+            });
+            out[w] = word;
+        });
+    }
+
+    template <int X, int Y, bool Black>
+    BLIT_INLINE static void put_tail(u32 e, u8 *d, ptrdiff_t pitch)
+    {
+        const u32 v = e & 0xffffff;
+        if constexpr (X == 1) {
+            put<Y, Black>(d, pitch, (u16)v);
+            put<Y, Black>(d + 2, pitch, (u8)(v >> 16));
+        } else if constexpr (X == 2) {
+            put<Y, Black>(d, pitch, v | v << 24);
+            put<Y, Black>(d + 4, pitch, (u16)(v >> 8));
+        } else {
+            put<Y, Black>(d, pitch, v | v << 24);
+            put<Y, Black>(d + 4, pitch, v >> 8 | v << 16);
+            put<Y, Black>(d + 8, pitch, (u8)(v >> 16));
+        }
+    }
+};
+
+// 32-bit display: every copy is the whole entry.
+struct Store32 {
+    static constexpr int dst_bytes = 4;
+    template <int X>
+    static constexpr int group = 2;
+
+    template <int X>
+    BLIT_INLINE static void pack(const u32 *e, u64 *out)
+    {
+        unrolled<X>([&](auto w) BLIT_LAMBDA_INLINE {
+            out[w] = (u64)e[(2 * w) / X] | (u64)e[(2 * w + 1) / X] << 32;
+        });
+    }
+
+    template <int X, int Y, bool Black>
+    BLIT_INLINE static void put_tail(u32 e, u8 *d, ptrdiff_t pitch)
+    {
+        unrolled<X>([&](auto c) BLIT_LAMBDA_INLINE { put<Y, Black>(d + 4 * c, pitch, e); });
+    }
+};
+
+// ---------------------------------------------------------------------------------------------
+// Families.
+
+// A conversion with a store: each group of a block is converted, packed and stored on every
+// line before the next group is read.
+template <class Conv, class Store>
+struct ConvertFamily {
+    static constexpr int src_bytes = Conv::src_bytes;
+    static constexpr int dst_bytes = Store::dst_bytes;
+    using Context = typename Conv::Context;
+    // The display line is the source line itself (32 to 32 at X = 1).
+    template <int X>
+    static constexpr bool straight = Conv::identity && dst_bytes == src_bytes && X == 1;
+
+    template <int X, int Y, bool Black>
+    BLIT_INLINE static void block(const Context &c, const u8 *s, u8 *d, ptrdiff_t pitch)
+    {
+        constexpr int pixels = Store::template group<X>;
+        constexpr int words = pixels * X * dst_bytes / 8;
+        const typename Conv::Raw raw = Conv::read_block(s);
+        unrolled<16 / pixels>([&](auto g) BLIT_LAMBDA_INLINE {
+            u32 e[pixels];
+            unrolled<pixels>([&](auto i) BLIT_LAMBDA_INLINE {
+                e[i] = Conv::block_entry(c, raw, s, g * pixels + i);
+            });
+            u64 out[words];
+            Store::template pack<X>(e, out);
+            u8 *at = d + g * pixels * X * dst_bytes;
+            unrolled<words>([&](auto w) BLIT_LAMBDA_INLINE {
+                put<Y, Black>(at + 8 * w, pitch, out[w]);
+            });
+        });
+    }
+
+    template <int X, int Y, bool Black>
+    BLIT_INLINE static void pixel(const Context &c, const u8 *s, u8 *d, ptrdiff_t pitch)
+    {
+        Store::template put_tail<X, Y, Black>(Conv::entry(c, s, 0), d, pitch);
+    }
+};
+
+// 8-bit source to 8-bit display: the byte is the display pixel. (Lines at X = 1 are copied
+// whole, by copy_runs.)
+struct Copy8 {
+    static constexpr int src_bytes = 1;
+    static constexpr int dst_bytes = 1;
+    struct Context {};
+    template <int X>
+    static constexpr bool straight = X == 1;
+
+    template <int X, int Y, bool Black>
+    BLIT_INLINE static void block(const Context &, const u8 *s, u8 *d, ptrdiff_t pitch)
+    {
+        static_assert(X != 1);
+        if constexpr (X == 2) {
+            // Each byte twice: the interleave of the block with itself.
+            typedef u8 Vector __attribute__((vector_size(16)));
+            const Vector v = load<Vector>(s);
+            const Vector low{0, 0, 1, 1, 2, 2, 3, 3, 4, 4, 5, 5, 6, 6, 7, 7};
+            const Vector high{8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13, 14, 14, 15, 15};
+            put<Y, Black>(d, pitch, __builtin_shuffle(v, low));
+            put<Y, Black>(d + 16, pitch, __builtin_shuffle(v, high));
+        } else {
+            // Eight source bytes give 24 display bytes; a byte times 0x010101 is that byte
+            // three times, and bytes three places apart do not carry into each other.
+            unrolled<2>([&](auto h) BLIT_LAMBDA_INLINE {
+                const u64 q = load<u64>(s + 8 * h);
+                auto b = [q](int k) BLIT_LAMBDA_INLINE { return (q >> (8 * k)) & 0xff; };
+                const u64 w0 = (b(0) | b(1) << 24 | b(2) << 48) * 0x010101u;
+                const u64 w1 = b(2) | ((b(3) | b(4) << 24) * 0x010101u) << 8 | b(5) << 56;
+                const u64 w2 = b(5) * 0x0101u | ((b(6) | b(7) << 24) * 0x010101u) << 16;
+                put<Y, Black>(d + 24 * h, pitch, w0);
+                put<Y, Black>(d + 24 * h + 8, pitch, w1);
+                put<Y, Black>(d + 24 * h + 16, pitch, w2);
+            });
+        }
+    }
+
+    template <int X, int Y, bool Black>
+    BLIT_INLINE static void pixel(const Context &, const u8 *s, u8 *d, ptrdiff_t pitch)
+    {
+        static_assert(X != 1);
+        const u8 v = *s;
+        put<Y, Black>(d, pitch, (u16)(v * 0x0101u));
+        if constexpr (X == 3)
+            put<Y, Black>(d + 2, pitch, v);
+    }
+};
+
+// ---------------------------------------------------------------------------------------------
+// The frame.
+
+// Grid scanning, eight bytes at a time where it can.
+BLIT_INLINE bool has_zero_byte(u64 v)
+{
+    return ((v - 0x0101010101010101ull) & ~v & 0x8080808080808080ull) != 0;
+}
+
+// The first of grid[from] to grid[end - 1] that is (Zero) or is not (!Zero) zero, or end.
+template <bool Zero>
+BLIT_INLINE int find_grid(const u8 *grid, int from, int end)
+{
+    int i = from;
+    if constexpr (Zero) {
+        while (i + 8 <= end && !has_zero_byte(load<u64>(grid + i)))
+            i += 8;
+    } else {
+        while (i + 8 <= end && load<u64>(grid + i) == 0)
+            i += 8;
+    }
+    while (i < end && (grid[i] == 0) != Zero)
+        i++;
+    return i;
+}
+
+// A line whose display bytes are its source bytes (X = 1, no conversion): each run of drawn
+// blocks (the tail counting as one more block) is copied to the Y image lines as one piece, with
+// the widest moves the machine has, and zeroed on the extra line for scanblack.
+template <int Y, bool Black, bool Dirty, int BlockBytes>
+BLIT_INLINE void copy_runs(const u8 *s, u8 *d, ptrdiff_t pitch, size_t line_bytes, int blocks,
+                           int tail, const u8 *grid)
+{
+    const int pieces = blocks + (tail ? 1 : 0);
+    int b = 0;
+    while (b < pieces) {
+        int e = pieces;
+        if constexpr (Dirty) {
+            b = find_grid<false>(grid, b, pieces);
+            if (b == pieces)
+                break;
+            e = find_grid<true>(grid, b + 1, pieces);
+        }
+        const size_t from = (size_t)b * BlockBytes;
+        const size_t bytes = (e == pieces ? line_bytes : (size_t)e * BlockBytes) - from;
+        unrolled<Y>([&](auto k) BLIT_LAMBDA_INLINE {
+            std::memcpy(d + k * pitch + from, s + from, bytes);
+        });
+        if constexpr (Black)
+            std::memset(d + Y * pitch + from, 0, bytes);
+        b = e;
+    }
+}
+
+// One source line: its blocks, then its tail; with Grid, only the pieces whose grid byte (in
+// the row at grid) is not 0. The tail's byte is read only when there is a tail.
+template <class Family, int X, int Y, bool Black, bool Grid>
+BLIT_INLINE void blit_line(const typename Family::Context &context, const u8 *s, u8 *d,
+                           ptrdiff_t dst_pitch, int width, const u8 *grid)
+{
+    constexpr ptrdiff_t src_block = 16 * Family::src_bytes;
+    constexpr ptrdiff_t dst_block = 16 * X * Family::dst_bytes;
+    const int blocks = width / 16;
+    const int tail = width % 16;
+    if constexpr (Family::template straight<X>) {
+        copy_runs<Y, Black, Grid, src_block>(s, d, dst_pitch, (size_t)width * Family::src_bytes,
+                                             blocks, tail, grid);
+    } else {
+        for (int b = 0; b < blocks; b++, s += src_block, d += dst_block)
+            if (!Grid || grid[b])
+                Family::template block<X, Y, Black>(context, s, d, dst_pitch);
+        if (tail && (!Grid || grid[blocks]))
+            for (int i = 0; i < tail; i++, s += Family::src_bytes, d += X * Family::dst_bytes)
+                Family::template pixel<X, Y, Black>(context, s, d, dst_pitch);
+    }
+}
+
+// The frame of every routine.
+//
+// Widths below 16 draw the tail only and a height of 0 (or less) draws nothing: both counters
+// are tested before their first pass. A dirty form looks at each grid row once, at its first
+// line: a row whose bytes are all 0 skips its 16 lines at once, a row without a 0 draws them as
+// the form without the grid does, and any other row is drawn piece by piece. The bytes it reads
+// are those of the blocks and, when there is a tail, the one after them, so a width that fills
+// the grid's 256 columns reads nothing past them.
+template <class Family, int X, int Y, int E, bool Dirty>
+void blit_frame()
+{
+    constexpr bool Black = E == 2;
+    constexpr int lines_per_source = E != 0 ? Y + 1 : Y;
+
+    const typename Family::Context context;
+    const u8 *src = blit_src;
+    u8 *dst = blit_dst;
+    const ptrdiff_t src_pitch = blit_srcpitch;
+    const ptrdiff_t dst_pitch = blit_dstpitch;
+    const ptrdiff_t dst_advance = lines_per_source * dst_pitch;
+    const int width = blit_width > 0 ? blit_width : 0;
+    const int pieces = width / 16 + (width % 16 ? 1 : 0);
+    int height = blit_height;
+    const u8 *grid = blit_dirtymap;
+    const ptrdiff_t grid_stride = blit_dirtystride;
+    int count = 16;        // source lines left in the current grid row
+    bool mixed = false;    // the current grid row has both 0 and other bytes
+
+    while (height > 0) {
+        if constexpr (Dirty) {
+            if (count == 16) {
+                const int first = find_grid<false>(grid, 0, pieces);
+                if (first == pieces) {
+                    const int lines = height < 16 ? height : 16;
+                    src += lines * src_pitch;
+                    dst += lines * dst_advance;
+                    height -= lines;
+                    if (lines == 16)
+                        grid += grid_stride;
+                    else
+                        count = 16 - lines;
+                    continue;
+                }
+                mixed = first > 0 || find_grid<true>(grid, first + 1, pieces) < pieces;
+            }
+        }
+
+        if (Dirty && mixed)
+            blit_line<Family, X, Y, Black, true>(context, src, dst, dst_pitch, width, grid);
+        else
+            blit_line<Family, X, Y, Black, false>(context, src, dst, dst_pitch, width, grid);
+
+        src += src_pitch;
+        dst += dst_advance;
+        height--;
+        if constexpr (Dirty) {
+            if (--count == 0) {
+                count = 16;
+                grid += grid_stride;
+            }
+        }
+    }
+
+    blit_height = 0;
+    if constexpr (Dirty)
+        blit_dirtycount = (u8)count;
+}
+
+} // namespace blitters
+
+// The body of one named member of a family type.
+#define BLIT_DEFINE_MEMBER(FAMILY, X, Y, E, F, NAME)                                              \
+    void NAME(void) { blitters::blit_frame<FAMILY, X, Y, E, F != 0>(); }

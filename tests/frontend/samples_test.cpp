@@ -1,0 +1,139 @@
+// Sample sets from WAV files written by Python's wave module, by sox and by hand: mono 8 and
+// 16 bits, unsupported formats, odd-sized chunks with their pad bytes, an 18-byte and a 14-byte
+// fmt chunk, truncated data; folders, zip members and a shared set.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "coreopts.h"
+#include "fileio.h"
+#include "frontend/frontend_support.h"
+#include "samples.h"
+
+using namespace frontend_test;
+
+namespace {
+
+struct WavCase {
+    const char *name;
+    bool readable;
+    u32 rate, bits;
+    std::vector<u8> data;
+};
+
+// Opens a sample through the file layer and reads it.
+Sample *read_sample(const char *game, const char *name) {
+    FakeFileHandle *f = osd_fopen(game, name, FT_SAMPLE, 0);
+    if (f == nullptr) return nullptr;
+    Sample *s = wav_read_sample(f);
+    osd_file_close(f);
+    return s;
+}
+
+// 8-bit WAV bytes 80 ff 00 7f 81 stored signed; 16-bit words 0, 32767, -32768, -2.
+const std::vector<u8> signed8 = {0x00, 0x7f, 0x80, 0xff, 0x01};
+const std::vector<u8> words16 = {0x00, 0x00, 0xff, 0x7f, 0x00, 0x80, 0xfe, 0xff};
+
+TEST(Samples, WavFilesFromEveryWriter) {
+    use_paths(fixture("roms"), fixture(""));
+    std::vector<u8> truncated;
+    for (int i = 100; i < 140; i++) truncated.push_back(u8(i ^ 0x80));
+    const WavCase cases[] = {
+        {"py_mono8.wav", true, 11025, 8, signed8},
+        {"py_mono16.wav", true, 22050, 16, words16},
+        {"sox_mono8.wav", true, 8000, 8, signed8},
+        {"sox_mono16.wav", true, 16000, 16, words16},
+        {"odd_chunks.wav", true, 8000, 8, signed8},
+        {"fmt18.wav", true, 12000, 16, words16},
+        {"truncated.wav", true, 8000, 8, truncated},   // the 40 bytes there, not the 1000 declared
+        {"py_stereo16.wav", false, 0, 0, {}},
+        {"sox_stereo16.wav", false, 0, 0, {}},
+        {"sox_adpcm.wav", false, 0, 0, {}},
+        {"bits12.wav", false, 0, 0, {}},
+        {"fmt14.wav", false, 0, 0, {}},
+        {"not_a_wav.wav", false, 0, 0, {}},
+    };
+    for (const WavCase &c : cases) {
+        Sample *s = read_sample("wav", c.name);
+        ASSERT_EQ(s != nullptr, c.readable) << c.name;
+        if (s) {
+            EXPECT_EQ(s->sample_rate, c.rate) << c.name;
+            EXPECT_EQ(s->resolution, c.bits) << c.name;
+            EXPECT_EQ(std::vector<u8>(s->data, s->data + s->length), c.data) << c.name;
+        }
+        std::free(s);
+    }
+    EXPECT_EQ(read_sample("wav", "missing.wav"), nullptr);
+}
+
+TEST(Samples, ShortAndEmptyFilesGiveNoSample) {
+    const std::string dir = temp_folder();
+    const std::string whole = [] {
+        std::ifstream in(fixture("wav/py_mono8.wav"), std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    }();
+    write_file(dir + "/cut/empty.wav", "");
+    write_file(dir + "/cut/riff.wav", whole.substr(0, 10));
+    write_file(dir + "/cut/fmt.wav", whole.substr(0, 30));
+    write_file(dir + "/cut/nodata.wav", whole.substr(0, 36));
+    write_file(dir + "/cut/header.wav", whole.substr(0, 44));   // a data chunk with no bytes
+    use_paths(dir, dir);
+    for (const char *name : {"empty.wav", "riff.wav", "fmt.wav", "nodata.wav"})
+        EXPECT_EQ(read_sample("cut", name), nullptr) << name;
+    Sample *s = read_sample("cut", "header.wav");
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->length, 0u);
+    std::free(s);
+}
+
+TEST(Samples, SetsFromFoldersZipsAndASharedSet) {
+    const std::string dir = temp_folder();
+    namespace fs = std::filesystem;
+    fs::create_directories(dir + "/game");
+    fs::create_directories(dir + "/shared");
+    fs::copy_file(fixture("wav/py_mono8.wav"), dir + "/game/a.wav");
+    fs::copy_file(fixture("wav/py_mono16.wav"), dir + "/shared/a.wav");
+    fs::copy_file(fixture("wav/sox_mono16.wav"), dir + "/shared/b.wav");
+    fs::copy_file(fixture("wav/py_stereo16.wav"), dir + "/game/d.wav");
+    use_paths(dir, dir + ";" + fixture("wav"));
+    core_options.samples = 1;
+
+    const char *const shared[] = {"*shared", "a.wav", "b.wav", "", "c.wav", "d.wav", nullptr};
+    SampleSet *set = sample_set_load(shared, "game");
+    ASSERT_NE(set, nullptr);
+    ASSERT_EQ(set->count, 5);
+    ASSERT_NE(set->sample[0], nullptr);
+    EXPECT_EQ(set->sample[0]->resolution, 8u);      // the game's own a.wav comes first
+    ASSERT_NE(set->sample[1], nullptr);
+    EXPECT_EQ(set->sample[1]->sample_rate, 16000u);  // b.wav from the shared set
+    EXPECT_EQ(set->sample[2], nullptr);             // empty name
+    EXPECT_EQ(set->sample[3], nullptr);             // nowhere
+    EXPECT_EQ(set->sample[4], nullptr);             // stereo
+    sample_set_free(set);
+
+    // members of the zip file "zipped.zip" on the second sample folder
+    const char *const zipped[] = {"odd_chunks.wav", "py_mono8.wav", nullptr};
+    set = sample_set_load(zipped, "zipped");
+    ASSERT_NE(set, nullptr);
+    ASSERT_EQ(set->count, 2);
+    for (int i = 0; i < 2; i++) {
+        ASSERT_NE(set->sample[i], nullptr) << i;
+        EXPECT_EQ(std::vector<u8>(set->sample[i]->data, set->sample[i]->data + set->sample[i]->length), signed8);
+    }
+    sample_set_free(set);
+
+    const char *const only_shared[] = {"*shared", nullptr};
+    const char *const empty[] = {nullptr};
+    EXPECT_EQ(sample_set_load(only_shared, "game"), nullptr);
+    EXPECT_EQ(sample_set_load(empty, "game"), nullptr);
+    EXPECT_EQ(sample_set_load(nullptr, "game"), nullptr);
+    core_options.samples = 0;
+    EXPECT_EQ(sample_set_load(zipped, "zipped"), nullptr);
+    sample_set_free(nullptr);
+}
+
+}  // namespace
