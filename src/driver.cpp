@@ -1,5 +1,6 @@
 // The driver list: every game record this program carries.
 #include "driver.h"
+#include "drivers/dozerod.h"
 
 const DriverEntry placeholder_driver = {
     "src/driver.c",    // source_path
@@ -17,5 +18,6 @@ const DriverEntry placeholder_driver = {
 
 // Game records are added here, before the null entry that ends the list.
 const DriverEntry *driver_table[] = {
+    &driver_dozerod,
     nullptr,
 };

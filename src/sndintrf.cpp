@@ -4,6 +4,7 @@
 #include "driver.h"
 #include "mixer.h"
 #include "osdepend.h"
+#include "samples.h"
 #include "streams.h"
 #include "timer.h"
 

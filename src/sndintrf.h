@@ -4,7 +4,6 @@
 #include "types.h"
 
 struct SoundConfig;
-struct SampleSet;
 
 // One entry per sound-chip type; an entry's index in sound_chip_table is its type number.
 struct SoundChipInterface {
@@ -64,6 +63,3 @@ void sound_latch_2_deliver(int value);
 void sound_latch_3_deliver(int value);
 void sound_latch_4_deliver(int value);
 void sound_latch_set_idle_value(int value);   // what the clear handlers store
-
-// Frees a loaded sample set and its samples; null is accepted (the sample-file loader).
-void sample_set_free(SampleSet *set);

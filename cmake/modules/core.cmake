@@ -31,7 +31,7 @@ zovi_test(records_run_tests SOURCES
 
 zovi_test(records_tables_tests SOURCES
   ${CMAKE_SOURCE_DIR}/tests/core/records_tables.cpp
-  ${CMAKE_SOURCE_DIR}/src/driver.cpp
+  ${CMAKE_SOURCE_DIR}/tests/fakes/driver_list_fake.cpp
   ${ZOVI_RECORDS_UNDER_TEST})
 
 zovi_test(state_tests SOURCES

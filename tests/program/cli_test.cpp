@@ -71,9 +71,11 @@ TEST_F(Cli, WithoutAGameThePlainProgramShowsItsUsage) {
     EXPECT_NE(r.out.find("See readme.txt for a complete list of options.\n"), std::string::npos);
     EXPECT_EQ(r.err, "");
 
-    r = zovi({"dozerod"});
+    // A name the driver list doesn't carry is answered with the closest ones it does.
+    r = zovi({"dozerox"});
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "game \"dozerod\" not supported\nthe name fuzzy matches the following supported games:\n");
+    EXPECT_EQ(r.err.rfind("game \"dozerox\" not supported\nthe name fuzzy matches the following supported games:\n", 0), 0u) << r.err;
+    EXPECT_NE(r.err.find("dozerod"), std::string::npos) << r.err;
 
     r = games({"alpha", "-?"});  // help even with a game
     EXPECT_EQ(r.status, 0);

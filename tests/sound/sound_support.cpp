@@ -3,6 +3,7 @@
 
 #include "coreopts.h"
 #include "fakes/fake_log.h"
+#include "samples.h"
 
 namespace soundtest {
 

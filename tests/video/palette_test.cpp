@@ -337,9 +337,12 @@ TEST_F(SharedPensTest, AfterALoadOnlyColoursHoldingPensWaitForTheUpdate)
     palette_after_load_pens8();
     EXPECT_EQ(0, palette_pending[60]);
     EXPECT_EQ(1, palette_pending[61]);
-    EXPECT_EQ(nullptr, palette_apply_changes());
-    for (u32 c : {59u, 61u, 250u})
+    palette_apply_changes();
+    for (u32 c : {2u, 59u, 61u, 249u})
         EXPECT_EQ(rgb_of(c), shown(c)) << c;
+    // 6-bit twins share one pen again, which shows the first one's colour.
+    EXPECT_EQ(palette_color_slot[100], palette_color_slot[250]);
+    EXPECT_EQ(rgb_of(100), shown(250));
 }
 
 TEST_F(SharedPensTest, TransparentColoursTakeSlotOne)

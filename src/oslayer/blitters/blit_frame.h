@@ -22,8 +22,15 @@ static_assert(std::endian::native == std::endian::little,
               "display pixels and lookup entries are little-endian");
 
 // Everything inside a routine is inlined into it, so that the block is straight-line code.
+// Under the sanitizers a block, a tail pixel and the stores of one value to its lines are
+// functions of their own instead, which keeps the instrumented code and its compile time down.
 #define BLIT_INLINE __attribute__((always_inline)) inline
 #define BLIT_LAMBDA_INLINE __attribute__((always_inline))
+#if defined(__SANITIZE_ADDRESS__)
+#define BLIT_PIECE_INLINE __attribute__((noinline))
+#else
+#define BLIT_PIECE_INLINE BLIT_INLINE
+#endif
 
 namespace blitters {
 
@@ -41,7 +48,7 @@ BLIT_INLINE void store(u8 *p, W v)
     std::memcpy(p, &v, sizeof v);
 }
 
-// Sixteen bytes moved as one piece.
+// Sixteen bytes read as one piece.
 struct Bytes16 {
     u64 lo, hi;
 };
@@ -57,7 +64,7 @@ BLIT_INLINE void unrolled(F &&f)
 
 // Stores v at d on each of the Y image lines and, for scanblack, zero at d on the extra line.
 template <int Y, bool Black, typename W>
-BLIT_INLINE void put(u8 *d, ptrdiff_t pitch, W v)
+BLIT_PIECE_INLINE void put(u8 *d, ptrdiff_t pitch, W v)
 {
     unrolled<Y>([&](auto k) BLIT_LAMBDA_INLINE { store(d + k * pitch, v); });
     if constexpr (Black)
@@ -169,8 +176,8 @@ struct Direct32 {
 };
 
 // ---------------------------------------------------------------------------------------------
-// Display stores. group<X> source pixels of a block are stored together as whole 64-bit words;
-// pack<X> lays their copies out, put_group stores the words, put_tail stores one tail pixel.
+// Display stores. group<X> source pixels of a block are stored together as whole 64-bit words:
+// pack<X> lays out their copies in those words; put_tail stores one tail pixel.
 
 // 16-bit display. In a block the entries are stored as they are wherever a copy pair allows:
 // at X = 2 each pixel's copies are its low and its high half, at X = 3 the first pixel of a
@@ -292,7 +299,7 @@ struct ConvertFamily {
     static constexpr bool straight = Conv::identity && dst_bytes == src_bytes && X == 1;
 
     template <int X, int Y, bool Black>
-    BLIT_INLINE static void block(const Context &c, const u8 *s, u8 *d, ptrdiff_t pitch)
+    BLIT_PIECE_INLINE static void block(const Context &c, const u8 *s, u8 *d, ptrdiff_t pitch)
     {
         constexpr int pixels = Store::template group<X>;
         constexpr int words = pixels * X * dst_bytes / 8;
@@ -312,7 +319,7 @@ struct ConvertFamily {
     }
 
     template <int X, int Y, bool Black>
-    BLIT_INLINE static void pixel(const Context &c, const u8 *s, u8 *d, ptrdiff_t pitch)
+    BLIT_PIECE_INLINE static void pixel(const Context &c, const u8 *s, u8 *d, ptrdiff_t pitch)
     {
         Store::template put_tail<X, Y, Black>(Conv::entry(c, s, 0), d, pitch);
     }
@@ -328,7 +335,7 @@ struct Copy8 {
     static constexpr bool straight = X == 1;
 
     template <int X, int Y, bool Black>
-    BLIT_INLINE static void block(const Context &, const u8 *s, u8 *d, ptrdiff_t pitch)
+    BLIT_PIECE_INLINE static void block(const Context &, const u8 *s, u8 *d, ptrdiff_t pitch)
     {
         static_assert(X != 1);
         if constexpr (X == 2) {
@@ -356,7 +363,7 @@ struct Copy8 {
     }
 
     template <int X, int Y, bool Black>
-    BLIT_INLINE static void pixel(const Context &, const u8 *s, u8 *d, ptrdiff_t pitch)
+    BLIT_PIECE_INLINE static void pixel(const Context &, const u8 *s, u8 *d, ptrdiff_t pitch)
     {
         static_assert(X != 1);
         const u8 v = *s;
