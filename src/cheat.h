@@ -1,8 +1,11 @@
 // The cheat engine, as the machine core calls it.
 #pragma once
+#include "types.h"
 
 void cheat_engine_start(void);
 void cheat_engine_stop(void);
+// The per-frame cheat work, called by the UI while the cheat option is on.
+void cheat_engine_frame(PixelBitmap *bitmap);
 
 // Set once a cheat was applied; cleared at cheat start.
 extern int cheats_used;

@@ -63,8 +63,9 @@ ClipRect map_clip(const ClipRect &c, int o, int w, int h)
 
 // Maps a position (and, when invert_flips, the flips) of an item of w x h bitmap pixels onto a
 // bitmap of bw x bh. Flips are exchanged with the axes.
-void map_position(int o, int bw, int bh, int w, int h, bool invert_flips, int *x, int *y,
-                  int *flip_x, int *flip_y)
+[[gnu::always_inline]] inline void map_position(int o, int bw, int bh, int w, int h,
+                                                bool invert_flips, int *x, int *y, int *flip_x,
+                                                int *flip_y)
 {
     if (o & ORIENT_SWAP_XY) {
         std::swap(*x, *y);
@@ -84,9 +85,11 @@ void map_position(int o, int bw, int bh, int w, int h, bool invert_flips, int *x
 
 // The element sequence shared by drawgfx, pdrawgfx and pdrawgfx_mask (and the unscaled
 // zoomed calls): checks, wraps, alpha fallback, pens-used shortcut, orientation, dispatch.
-void element_call(PixelBitmap *bitmap, const GfxSet *gfx, u32 code, u32 color, int flip_x,
-                  int flip_y, int sx, int sy, const ClipRect *clip, u32 mode, s32 value,
-                  PixelBitmap *pri_bitmap, u32 pri_mask)
+// Inlined into each of the three: a call level less on the path of every element.
+[[gnu::always_inline]] inline void element_call(PixelBitmap *bitmap, const GfxSet *gfx, u32 code,
+                                                u32 color, int flip_x, int flip_y, int sx, int sy,
+                                                const ClipRect *clip, u32 mode, s32 value,
+                                                PixelBitmap *pri_bitmap, u32 pri_mask)
 {
     if (!gfx) {
         ui_popup_text("drawgfx() gfx == 0");
@@ -440,7 +443,8 @@ void crosshair_draw(PixelBitmap *bitmap, int x, int y, const ClipRect *clip)
         return px >= k.min_x && px <= k.max_x && py >= k.min_y && py <= k.max_y;
     };
     for (int i = 1; i <= 5; i++) {
-        const s64 points[4][2] = {{(s64)x + i, y}, {(s64)x - i, y}, {x, (s64)y + i}, {x, (s64)y - i}};
+        const s64 points[4][2] = {
+            {(s64)x + i, y}, {(s64)x - i, y}, {x, (s64)y + i}, {x, (s64)y - i}};
         for (const auto &p : points)
             if (inside(p[0], p[1]))
                 pixel_plot(bitmap, (int)p[0], (int)p[1], pen);

@@ -125,9 +125,11 @@ void copy_core(PixelBitmap *dest, const PixelBitmap *source, int flip_x, int fli
     switch (mode) {
     case TRANS_OPAQUE:
         if (flip_x)
-            move_rows<T, Kind::remap, true>(s, w, h, src_modulo, d, dst_modulo, pens, pen_count, 0);
+            move_rows<T, Kind::remap, true>(s, w, h, src_modulo, d, dst_modulo, pens, pen_count,
+                                            0);
         else
-            move_rows<T, Kind::remap, false>(s, w, h, src_modulo, d, dst_modulo, pens, pen_count, 0);
+            move_rows<T, Kind::remap, false>(s, w, h, src_modulo, d, dst_modulo, pens, pen_count,
+                                             0);
         break;
     case TRANS_OPAQUE_RAW:
         if (flip_x)

@@ -234,7 +234,8 @@ namespace {
     do {                                                                                          \
         if (b.swap) {                                                                             \
             if (b.pri_dst)                                                                        \
-                gfx_blit32_spare##SWAP_PRI(BLIT_COMMON, FIRST, b.pri_dst, b.pri_mask, __VA_ARGS__); \
+                gfx_blit32_spare##SWAP_PRI(BLIT_COMMON, FIRST, b.pri_dst, b.pri_mask,             \
+                                           __VA_ARGS__);                                          \
             else                                                                                  \
                 gfx_blit32_spare##SWAP(BLIT_COMMON, FIRST, __VA_ARGS__);                          \
         } else {                                                                                  \

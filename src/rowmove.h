@@ -67,7 +67,8 @@ void move_rows(const T *src, u32 length, u32 rows, s32 src_modulo, T *dst, s32 d
             for (; length - i >= 8; i += 8) {
 #pragma GCC unroll 8
                 for (u32 k = 0; k < 8; k++)
-                    move_pixel<T, K>(d + i + k, s[(ptrdiff_t)(i + k) * step], pens, pen_count, shift);
+                    move_pixel<T, K>(d + i + k, s[(ptrdiff_t)(i + k) * step], pens, pen_count,
+                                     shift);
             }
             for (; i < length; i++)
                 move_pixel<T, K>(d + i, s[(ptrdiff_t)i * step], pens, pen_count, shift);

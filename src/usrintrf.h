@@ -5,7 +5,7 @@
 struct FakeFileHandle;
 struct GfxSet;
 
-int uisting_init(FakeFileHandle *language_file);   // nonzero on failure
+int uistring_init(FakeFileHandle *language_file);  // nonzero on failure
 void ui_strings_free(void);
 
 int copyright_notice_screen(PixelBitmap *bitmap);   // nonzero when the user quits
@@ -15,8 +15,34 @@ int ui_process_frame(PixelBitmap *bitmap);          // 1 when the user quits
 
 GfxSet *ui_font_build(void);                        // sets Machine's ui_char_width/height
 void ui_area_set(int min_x, int min_y, int max_x, int max_y);
+// Draws one line of text with the UI font at UI-area coordinates (the area's left and top added).
+void ui_draw_text_at(PixelBitmap *bitmap, const char *text, int x, int y);
 void ui_orientation_enter(void);
 void ui_orientation_leave(void);
 
 // Shows a formatted message in the UI's pop-up box for two seconds' worth of frames.
 void ui_popup_text(const char *format, ...) __attribute__((format(printf, 1, 2)));
+// The same for `seconds` seconds' worth of frames.
+void ui_popup_text_seconds(int seconds, const char *format, ...) __attribute__((format(printf, 2, 3)));
+// Draws a message box near the bottom of the UI area, or a text window for a text too wide.
+void ui_popup_draw(PixelBitmap *bitmap, const char *text);
+
+// ---- UI drawing (UI-area coordinates) -----------------------------------------------------------
+// One positioned text of a display list; a null text ends the list. Colour 0 white on black,
+// 1 black on white.
+struct UiTextItem {
+    const char *text;
+    int color;
+    int x, y;
+};
+extern u32 ui_font_colortable[4];   // pens black, white, white, black (filled by the OS layer)
+extern int ui_orientation_depth;
+void ui_draw_text_list(PixelBitmap *bitmap, const UiTextItem *items);
+void ui_draw_frame_box(PixelBitmap *bitmap, int x, int y, int width, int height);
+void ui_draw_slider_bar(PixelBitmap *bitmap, int x, int y, int width, int height, int value_percent,
+                        int marker_percent);
+void ui_text_window_draw(PixelBitmap *bitmap, const char *text);
+
+// ---- start-up screens and pages ---------------------------------------------------------------
+// Page state 0: the start-up form (1 while no key was pressed, then 0); 1 or more: menu page.
+int ui_game_info_page(PixelBitmap *bitmap, int state);

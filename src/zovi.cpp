@@ -216,8 +216,8 @@ int game_run(int game) {
 }
 
 int machine_init(void) {
-    if (uisting_init(core_options.ui_language_file) != 0) {
-        error_log_printf("uisting_init failed\n");
+    if (uistring_init(core_options.ui_language_file) != 0) {
+        error_log_printf("uistring_init failed\n");
         return 1;
     }
     if (code_init() != 0) {

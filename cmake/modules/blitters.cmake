@@ -12,7 +12,8 @@ set(ZOVI_BLITTER_FAMILIES
   ${CMAKE_SOURCE_DIR}/src/oslayer/blitters/blit32to24.cpp
   ${CMAKE_SOURCE_DIR}/src/oslayer/blitters/blit32to32.cpp)
 target_sources(zovi_blitters PRIVATE
-  ${CMAKE_SOURCE_DIR}/src/oslayer/blitters/blit.cpp ${ZOVI_BLITTER_FAMILIES})
+  ${CMAKE_SOURCE_DIR}/src/oslayer/blitters/blit.cpp
+  ${CMAKE_SOURCE_DIR}/src/oslayer/blitters/blit_select.cpp ${ZOVI_BLITTER_FAMILIES})
 if(ZOVI_SANITIZE)
   # The routines' unrolled blocks hold thousands of short-lived locals; poisoning each one's
   # scope multiplies their compile time tenfold and guards nothing that they do (they keep no

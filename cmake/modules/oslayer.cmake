@@ -17,6 +17,13 @@ target_sources(zovi_oslayer PRIVATE ${CMAKE_SOURCE_DIR}/src/oslayer/sound.cpp)
 # The input devices over the platform layer's keyboard, mice and joysticks.
 target_sources(zovi_oslayer PRIVATE ${CMAKE_SOURCE_DIR}/src/oslayer/input.cpp)
 
+# Frame presentation, the game window and its plain drawing path, and the display surfaces;
+# osd_start_system and osd_stop_system.
+target_sources(zovi_oslayer PRIVATE
+  ${CMAKE_SOURCE_DIR}/src/oslayer/video.cpp
+  ${CMAKE_SOURCE_DIR}/src/oslayer/window.cpp
+  ${CMAKE_SOURCE_DIR}/src/oslayer/surface_output.cpp)
+
 # The test-games program brings its own driver list, so it links every library but the drivers.
 set(ZOVI_PROGRAM_LIBS ${ZOVI_LIBS})
 list(REMOVE_ITEM ZOVI_PROGRAM_LIBS zovi_drivers)

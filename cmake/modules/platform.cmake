@@ -19,3 +19,10 @@ target_sources(zovi_platform PRIVATE
   ${CMAKE_SOURCE_DIR}/src/oslayer/platform/input_devices.cpp
   ${CMAKE_SOURCE_DIR}/src/oslayer/platform/input_devices_sdl.cpp
   ${CMAKE_SOURCE_DIR}/src/oslayer/platform/input_devices_headless.cpp)
+
+# The game window: its SDL2 backend (a window with one streaming texture) and the headless one
+# (an in-memory canvas).
+target_sources(zovi_platform PRIVATE
+  ${CMAKE_SOURCE_DIR}/src/oslayer/platform/host_window.cpp
+  ${CMAKE_SOURCE_DIR}/src/oslayer/platform/host_window_sdl.cpp
+  ${CMAKE_SOURCE_DIR}/src/oslayer/platform/host_window_headless.cpp)

@@ -2,5 +2,4 @@
 # alone, so a library listed before zovi_standins that defines the real services wins.)
 target_sources(zovi_standins PRIVATE
   ${CMAKE_SOURCE_DIR}/src/standins/video_standin.cpp
-  ${CMAKE_SOURCE_DIR}/src/standins/ui_standin.cpp
-  ${CMAKE_SOURCE_DIR}/src/standins/osd_display_standin.cpp)
+  ${CMAKE_SOURCE_DIR}/src/standins/cheat_standin.cpp)

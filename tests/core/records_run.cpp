@@ -156,7 +156,7 @@ TEST_F(RunSequence, NormalRunStartsAndStopsEverythingInOrder) {
     EXPECT_EQ("", out);
 
     const char *order[] = {
-        "pixel_functions_select", "state_request_cancel", "osd_start_system", "uisting_init",
+        "pixel_functions_select", "state_request_cancel", "osd_start_system", "uistring_init",
         "code_init", "input_ports_build", "readroms", "cpu_setup", "game_config_load",
         "memory_init", "on_game_init", "palette_open", "osd_open_display",
         "bitmap_create_oriented_depth", "ui_orientation_enter", "ui_orientation_leave",
@@ -232,7 +232,7 @@ TEST_P(StartFailure, PrintsOneLineAndUndoesWhatWasDone) {
 
     bool system_failed = fail == "osd_start_system";
     expect_balanced("osd_start_system", "osd_stop_system", system_failed ? 1 : 0);
-    expect_balanced("uisting_init", "ui_strings_free", fail == "uisting_init" ? 1 : 0);
+    expect_balanced("uistring_init", "ui_strings_free", fail == "uistring_init" ? 1 : 0);
     expect_balanced("code_init", "code_exit", fail == "code_init" ? 1 : 0);
     int failed_builds = (fail == "input_ports_build" || fail == "input_ports_build#2") ? 1 : 0;
     expect_balanced("input_ports_build", "input_ports_dispose", failed_builds);
@@ -269,7 +269,7 @@ INSTANTIATE_TEST_SUITE_P(
     EachStep, StartFailure,
     ::testing::Values(
         FailureCase{"osd_start_system", SYS, 1, nullptr},
-        FailureCase{"uisting_init", MACH, 1, "uisting_init failed\n"},
+        FailureCase{"uistring_init", MACH, 1, "uistring_init failed\n"},
         FailureCase{"code_init", MACH, 1, "code_init failed\n"},
         FailureCase{"input_ports_build", MACH, 1, "could not allocate Machine->input_ports\n"},
         FailureCase{"input_ports_build#2", MACH, 1, "could not allocate Machine->input_ports_default\n"},

@@ -11,7 +11,7 @@
 
 int cheats_used;
 
-int uisting_init(FakeFileHandle *) { return fakes::call("uisting_init") ? 1 : 0; }
+int uistring_init(FakeFileHandle *) { return fakes::call("uistring_init") ? 1 : 0; }
 void ui_strings_free(void) { fakes::call("ui_strings_free"); }
 int copyright_notice_screen(PixelBitmap *) { return fakes::call("copyright_notice_screen") ? 1 : 0; }
 int game_warnings_screen(PixelBitmap *) { return fakes::call("game_warnings_screen") ? 1 : 0; }

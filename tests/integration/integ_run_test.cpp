@@ -296,7 +296,7 @@ TEST_F(Integration, BootsFromZipAndRunsOnTheCycleBudget) {
     EXPECT_EQ(fakes::count("ui_process_frame"), 3);
     EXPECT_EQ(fakes::count("osd_finish_frame"), 2);   // the quitting frame is not presented
     EXPECT_EQ(fakes::count("sound_system_update"), 3);
-    expect_in_order({"pixel_functions_select", "osd_start_system", "uisting_init", "code_init",
+    expect_in_order({"pixel_functions_select", "osd_start_system", "uistring_init", "code_init",
                      "game_config_load", "palette_open", "osd_open_display", "ui_font_build",
                      "palette_build_pens", "tilemap_system_start", "sound_system_start",
                      "copyright_notice_screen", "game_warnings_screen", "ui_start",

@@ -1,0 +1,103 @@
+// The headless window: an in-memory canvas of the client size, a scripted desktop and frame,
+// and a failing creation on request.
+#include <algorithm>
+#include <vector>
+
+#include "platform/host_window_backend.h"
+
+namespace {
+struct Headless {
+    bool exists = false;
+    bool fail_create = false;
+    HostRect work = {0, 0, 1024, 740};
+    int desktop_w = 1024, desktop_h = 768, desktop_bits = 32;
+    int frame_w = 8, frame_h = 30;
+    HostRect rect = {};
+    int framed = 1;
+    bool visible = false, full_screen = false;
+    std::vector<u32> canvas, shown;
+    int canvas_w = 0, canvas_h = 0, shown_w = 0, shown_h = 0;
+    int updates = 0;
+};
+Headless hw;
+
+void frame_of(int framed, int *w, int *h) {
+    *w = framed ? hw.frame_w : 0;
+    *h = framed ? hw.frame_h : 0;
+}
+void client_of(int *w, int *h) {
+    if (hw.full_screen) {
+        *w = hw.desktop_w;
+        *h = hw.desktop_h;
+        return;
+    }
+    int fw, fh;
+    frame_of(hw.framed, &fw, &fh);
+    *w = std::max(0, host_rect_width(hw.rect) - fw);
+    *h = std::max(0, host_rect_height(hw.rect) - fh);
+}
+
+int create(const char *, const HostRect &rect, int framed) {
+    if (hw.fail_create) return 1;
+    hw.exists = true;
+    hw.rect = rect;
+    hw.framed = framed;
+    hw.visible = hw.full_screen = false;
+    hw.updates = 0;
+    return 0;
+}
+void destroy() { hw.exists = false; hw.visible = false; }
+int exists() { return hw.exists; }
+u32 id() { return hw.exists ? 1 : 0; }
+void work_area(HostRect *a) { *a = hw.work; }
+void desktop_mode(int *w, int *h, int *b) { *w = hw.desktop_w; *h = hw.desktop_h; *b = hw.desktop_bits; }
+void get_rect(HostRect *r) { *r = hw.rect; }
+void set_rect(const HostRect &r) { hw.rect = r; }
+void set_style(int framed) { hw.framed = framed; }
+void show(int s) { hw.visible = s != 0; }
+int minimized() { return 0; }
+void set_full_screen(int on) { hw.full_screen = on != 0; }
+void show_cursor(int) {}
+u32 *canvas(int *w, int *h) {
+    int cw, ch;
+    client_of(&cw, &ch);
+    if (cw != hw.canvas_w || ch != hw.canvas_h) {
+        hw.canvas.assign(static_cast<size_t>(cw) * ch, 0);
+        hw.canvas_w = cw;
+        hw.canvas_h = ch;
+    }
+    *w = cw;
+    *h = ch;
+    return hw.canvas.empty() ? nullptr : hw.canvas.data();
+}
+void update() {
+    hw.shown = hw.canvas;
+    hw.shown_w = hw.canvas_w;
+    hw.shown_h = hw.canvas_h;
+    hw.updates++;
+}
+}  // namespace
+
+const HostWindowBackend host_window_headless_backend = {
+    create, destroy, exists, id, frame_of, work_area, desktop_mode, get_rect, set_rect,
+    client_of, set_style, show, minimized, set_full_screen, show_cursor, canvas, update,
+};
+
+void host_headless_reset() { hw = Headless{}; }
+void host_headless_fail_create(int fail) { hw.fail_create = fail != 0; }
+void host_headless_set_desktop(const HostRect &work_area, int width, int height, int bits) {
+    hw.work = work_area;
+    hw.desktop_w = width;
+    hw.desktop_h = height;
+    hw.desktop_bits = bits;
+}
+void host_headless_set_frame(int width, int height) { hw.frame_w = width; hw.frame_h = height; }
+const u32 *host_headless_canvas(int *width, int *height) {
+    *width = hw.shown_w;
+    *height = hw.shown_h;
+    return hw.shown.empty() ? nullptr : hw.shown.data();
+}
+int host_headless_update_count() { return hw.updates; }
+int host_headless_visible() { return hw.visible; }
+int host_headless_full_screen() { return hw.full_screen; }
+int host_headless_framed() { return hw.framed; }

@@ -1,0 +1,184 @@
+// The SDL2 window: an SDL_Window with a renderer and one streaming texture of the client size.
+// Drawing goes into a client-size canvas in memory; host_window_update uploads it into the
+// texture once and presents it. SDL's video subsystem starts with the first window and stops
+// with its destruction.
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+#include "platform/host_window_backend.h"
+
+namespace {
+struct Sdl {
+    SDL_Window *window = nullptr;
+    SDL_Renderer *renderer = nullptr;
+    SDL_Texture *texture = nullptr;
+    int texture_w = 0, texture_h = 0;
+    std::vector<u32> canvas;
+    int canvas_w = 0, canvas_h = 0;
+    int framed = 1;
+    bool video_started = false;
+};
+Sdl sdl;
+
+void frame_size(int framed, int *w, int *h) {
+    // SDL places and sizes the client area; the window manager's frame lies outside it.
+    (void)framed;
+    *w = 0;
+    *h = 0;
+}
+
+int create(const char *title, const HostRect &rect, int framed) {
+    if (!sdl.video_started) {
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+            std::fprintf(stderr, "Unable to open a window: %s\n", SDL_GetError());
+            return 1;
+        }
+        sdl.video_started = true;
+        // SDL falls back to its invisible drivers when there is no display: that is only
+        // wanted when asked for by name.
+        const char *driver = SDL_GetCurrentVideoDriver();
+        const char *asked = SDL_getenv("SDL_VIDEODRIVER");
+        if (driver && (SDL_strcmp(driver, "offscreen") == 0 || SDL_strcmp(driver, "dummy") == 0) &&
+            !(asked && SDL_strcasecmp(asked, driver) == 0)) {
+            std::fprintf(stderr, "Unable to open a window: no display found (set DISPLAY, or "
+                                 "SDL_VIDEODRIVER=offscreen to run without a visible window)\n");
+            SDL_QuitSubSystem(SDL_INIT_VIDEO);
+            sdl.video_started = false;
+            return 1;
+        }
+    }
+    Uint32 flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE;
+    if (!framed) flags |= SDL_WINDOW_BORDERLESS | SDL_WINDOW_ALWAYS_ON_TOP;
+    sdl.window = SDL_CreateWindow(title, rect.left, rect.top, std::max(1, host_rect_width(rect)),
+                                  std::max(1, host_rect_height(rect)), flags);
+    if (!sdl.window) {
+        std::fprintf(stderr, "Unable to open a window: %s\n", SDL_GetError());
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        sdl.video_started = false;
+        return 1;
+    }
+    sdl.renderer = SDL_CreateRenderer(sdl.window, -1, 0);
+    if (!sdl.renderer) sdl.renderer = SDL_CreateRenderer(sdl.window, -1, SDL_RENDERER_SOFTWARE);
+    if (!sdl.renderer) {
+        std::fprintf(stderr, "Unable to draw in the window: %s\n", SDL_GetError());
+        SDL_DestroyWindow(sdl.window);
+        sdl.window = nullptr;
+        return 1;
+    }
+    sdl.framed = framed;
+    return 0;
+}
+
+void destroy() {
+    if (sdl.texture) SDL_DestroyTexture(sdl.texture);
+    if (sdl.renderer) SDL_DestroyRenderer(sdl.renderer);
+    if (sdl.window) SDL_DestroyWindow(sdl.window);
+    sdl.texture = nullptr;
+    sdl.renderer = nullptr;
+    sdl.window = nullptr;
+    sdl.texture_w = sdl.texture_h = 0;
+    sdl.canvas.clear();
+    sdl.canvas_w = sdl.canvas_h = 0;
+    if (sdl.video_started) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    sdl.video_started = false;
+}
+int exists() { return sdl.window != nullptr; }
+u32 id() { return sdl.window ? SDL_GetWindowID(sdl.window) : 0; }
+
+void work_area(HostRect *a) {
+    SDL_Rect r{0, 0, 640, 480};
+    const int display = sdl.window ? std::max(0, SDL_GetWindowDisplayIndex(sdl.window)) : 0;
+    if (sdl.video_started && SDL_GetDisplayUsableBounds(display, &r) != 0)
+        SDL_GetDisplayBounds(display, &r);
+    *a = {r.x, r.y, r.x + r.w, r.y + r.h};
+}
+void desktop_mode(int *w, int *h, int *bits) {
+    SDL_DisplayMode mode{};
+    const int display = sdl.window ? std::max(0, SDL_GetWindowDisplayIndex(sdl.window)) : 0;
+    if (!sdl.video_started || SDL_GetDesktopDisplayMode(display, &mode) != 0) {
+        *w = 640;
+        *h = 480;
+        *bits = 32;
+        return;
+    }
+    *w = mode.w;
+    *h = mode.h;
+    *bits = SDL_BITSPERPIXEL(mode.format) == 24 && SDL_BYTESPERPIXEL(mode.format) == 4 ? 32
+                                                                                       : SDL_BITSPERPIXEL(mode.format);
+}
+void client_size(int *w, int *h) {
+    *w = *h = 0;
+    if (sdl.window) SDL_GetWindowSize(sdl.window, w, h);
+}
+void get_rect(HostRect *r) {
+    int x = 0, y = 0, w = 0, h = 0;
+    if (sdl.window) {
+        SDL_GetWindowPosition(sdl.window, &x, &y);
+        SDL_GetWindowSize(sdl.window, &w, &h);
+    }
+    *r = {x, y, x + w, y + h};
+}
+void set_rect(const HostRect &r) {
+    if (!sdl.window) return;
+    SDL_SetWindowSize(sdl.window, std::max(1, host_rect_width(r)), std::max(1, host_rect_height(r)));
+    SDL_SetWindowPosition(sdl.window, r.left, r.top);
+}
+void set_style(int framed) {
+    sdl.framed = framed;
+    if (!sdl.window) return;
+    SDL_SetWindowBordered(sdl.window, framed ? SDL_TRUE : SDL_FALSE);
+    SDL_SetWindowAlwaysOnTop(sdl.window, framed ? SDL_FALSE : SDL_TRUE);
+}
+void show(int s) {
+    if (!sdl.window) return;
+    if (s) {
+        SDL_ShowWindow(sdl.window);
+        SDL_RaiseWindow(sdl.window);
+    } else {
+        SDL_HideWindow(sdl.window);
+    }
+}
+int minimized() { return sdl.window && (SDL_GetWindowFlags(sdl.window) & SDL_WINDOW_MINIMIZED) ? 1 : 0; }
+void set_full_screen(int on) {
+    if (sdl.window) SDL_SetWindowFullscreen(sdl.window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+}
+void show_cursor(int s) {
+    if (sdl.video_started) SDL_ShowCursor(s ? SDL_ENABLE : SDL_DISABLE);
+}
+
+u32 *canvas(int *w, int *h) {
+    int cw = 0, ch = 0;
+    client_size(&cw, &ch);
+    if (cw != sdl.canvas_w || ch != sdl.canvas_h) {
+        sdl.canvas.assign(static_cast<size_t>(std::max(cw, 0)) * std::max(ch, 0), 0);
+        sdl.canvas_w = cw;
+        sdl.canvas_h = ch;
+    }
+    *w = cw;
+    *h = ch;
+    return sdl.canvas.empty() ? nullptr : sdl.canvas.data();
+}
+
+void update() {
+    if (!sdl.renderer || sdl.canvas.empty()) return;
+    if (!sdl.texture || sdl.texture_w != sdl.canvas_w || sdl.texture_h != sdl.canvas_h) {
+        if (sdl.texture) SDL_DestroyTexture(sdl.texture);
+        sdl.texture = SDL_CreateTexture(sdl.renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
+                                        sdl.canvas_w, sdl.canvas_h);
+        sdl.texture_w = sdl.canvas_w;
+        sdl.texture_h = sdl.canvas_h;
+        if (!sdl.texture) return;
+    }
+    SDL_UpdateTexture(sdl.texture, nullptr, sdl.canvas.data(), sdl.canvas_w * 4);
+    SDL_RenderCopy(sdl.renderer, sdl.texture, nullptr, nullptr);
+    SDL_RenderPresent(sdl.renderer);
+}
+}  // namespace
+
+const HostWindowBackend host_window_sdl_backend = {
+    create, destroy, exists, id, frame_size, work_area, desktop_mode, get_rect, set_rect,
+    client_size, set_style, show, minimized, set_full_screen, show_cursor, canvas, update,
+};
