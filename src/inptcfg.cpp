@@ -10,6 +10,7 @@
 #include "common.h"
 #include "driver.h"
 #include "fileio.h"
+#include "inprec.h"
 #include "input.h"
 #include "mixer.h"
 #include "osdepend.h"
@@ -343,6 +344,7 @@ int game_config_load(void) {
         osd_file_close(file);
     }
     for (u8 &reset : analog_reset) reset = 1;
+    input_log_install();   // the first frame block of a recording or playback is this one
     input_ports_frame_update();
     return loaded;
 }

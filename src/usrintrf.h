@@ -43,6 +43,13 @@ void ui_draw_slider_bar(PixelBitmap *bitmap, int x, int y, int width, int height
                         int marker_percent);
 void ui_text_window_draw(PixelBitmap *bitmap, const char *text);
 
+// ---- on-screen sliders -----------------------------------------------------------------------
+void ui_sliders_init(void);
+int ui_slider_count(void);
+// Runs slider `index` for one frame: applies the increment (-1, 0, +1) and draws its box.
+void ui_slider_call(PixelBitmap *bitmap, int index, int increment);
+void ui_slider_draw(PixelBitmap *bitmap, const char *label, int value_percent, int marker_percent);
+
 // ---- start-up screens and pages ---------------------------------------------------------------
 // Page state 0: the start-up form (1 while no key was pressed, then 0); 1 or more: menu page.
 int ui_game_info_page(PixelBitmap *bitmap, int state);

@@ -3,7 +3,8 @@ target_sources(zovi_input PRIVATE
   ${CMAKE_SOURCE_DIR}/src/input.cpp
   ${CMAKE_SOURCE_DIR}/src/inptport.cpp
   ${CMAKE_SOURCE_DIR}/src/inptanalog.cpp
-  ${CMAKE_SOURCE_DIR}/src/inptcfg.cpp)
+  ${CMAKE_SOURCE_DIR}/src/inptcfg.cpp
+  ${CMAKE_SOURCE_DIR}/src/inprec.cpp)
 
 # The input system with the OS layer's input devices over the scripted headless devices, the real
 # file access (configuration files) and small fakes of the machine core, counters and mixer.
@@ -19,6 +20,7 @@ zovi_test(input_tests
           ${CMAKE_SOURCE_DIR}/tests/input/analog_test.cpp
           ${CMAKE_SOURCE_DIR}/tests/input/config_test.cpp
           ${CMAKE_SOURCE_DIR}/tests/input/devices_test.cpp
+          ${CMAKE_SOURCE_DIR}/tests/input/inprec_test.cpp
           ${ZOVI_INPUT_TEST_SUPPORT}
   LIBS zovi_input zovi_oslayer zovi_platform zovi_romset)
 

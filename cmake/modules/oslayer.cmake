@@ -86,3 +86,36 @@ zovi_test(screen_tests
           ${CMAKE_SOURCE_DIR}/tests/fakes/log_fake.cpp
           ${CMAKE_SOURCE_DIR}/tests/fakes/ui_fake.cpp
           ${CMAKE_SOURCE_DIR}/tests/fakes/machine_fake.cpp)
+
+# Frame presentation, the game window and the blitter selection over the headless window and
+# the virtual clock.
+zovi_test(display_tests
+  SOURCES ${CMAKE_SOURCE_DIR}/tests/display/blit_select_test.cpp
+          ${CMAKE_SOURCE_DIR}/tests/display/presentation_test.cpp
+          ${CMAKE_SOURCE_DIR}/tests/display/window_test.cpp
+          ${CMAKE_SOURCE_DIR}/tests/display/surface_test.cpp
+          ${CMAKE_SOURCE_DIR}/tests/display/display_fakes.cpp
+          ${CMAKE_SOURCE_DIR}/tests/program/program_stubs.cpp
+          ${CMAKE_SOURCE_DIR}/tests/program/test_drivers.cpp
+  LIBS zovi_oslayer zovi_platform zovi_blitters)
+
+# The game window on a real X server: the test starts Xvfb itself and skips when it is absent.
+find_package(X11)
+if(X11_FOUND)
+  zovi_test(display_x11_tests
+    SOURCES ${CMAKE_SOURCE_DIR}/tests/display/x11_window_test.cpp
+            ${CMAKE_SOURCE_DIR}/tests/display/display_fakes.cpp
+            ${CMAKE_SOURCE_DIR}/tests/program/program_stubs.cpp
+            ${CMAKE_SOURCE_DIR}/tests/program/test_drivers.cpp
+    LIBS zovi_oslayer zovi_platform zovi_blitters)
+  if(TARGET display_x11_tests)
+    target_link_libraries(display_x11_tests PRIVATE X11::X11)
+  endif()
+endif()
+
+zovi_bench(present_bench
+  SOURCES ${CMAKE_SOURCE_DIR}/bench/present_bench.cpp
+          ${CMAKE_SOURCE_DIR}/tests/display/display_fakes.cpp
+          ${CMAKE_SOURCE_DIR}/tests/program/program_stubs.cpp
+          ${CMAKE_SOURCE_DIR}/tests/program/test_drivers.cpp
+  LIBS zovi_oslayer zovi_platform zovi_blitters)

@@ -25,4 +25,5 @@ target_sources(zovi_platform PRIVATE
 target_sources(zovi_platform PRIVATE
   ${CMAKE_SOURCE_DIR}/src/oslayer/platform/host_window.cpp
   ${CMAKE_SOURCE_DIR}/src/oslayer/platform/host_window_sdl.cpp
-  ${CMAKE_SOURCE_DIR}/src/oslayer/platform/host_window_headless.cpp)
+  ${CMAKE_SOURCE_DIR}/src/oslayer/platform/host_window_headless.cpp
+  ${CMAKE_SOURCE_DIR}/src/oslayer/platform/display_modes.cpp)

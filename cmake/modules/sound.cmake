@@ -3,7 +3,8 @@ target_sources(zovi_sound PRIVATE
   ${CMAKE_SOURCE_DIR}/src/sndintrf.cpp
   ${CMAKE_SOURCE_DIR}/src/streams.cpp
   ${CMAKE_SOURCE_DIR}/src/mixer.cpp
-  ${CMAKE_SOURCE_DIR}/src/filter.cpp)
+  ${CMAKE_SOURCE_DIR}/src/filter.cpp
+  ${CMAKE_SOURCE_DIR}/src/votrax.cpp)
 
 # The tests build on the sound library with fakes of the timer pool and the sample-set release
 # (tests/sound/sound_support.cpp), the log, the machine record and the file layer. The mixer,

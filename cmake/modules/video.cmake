@@ -3,6 +3,8 @@ target_sources(zovi_video PRIVATE
   ${CMAKE_SOURCE_DIR}/src/palette.cpp
   ${CMAKE_SOURCE_DIR}/src/paletteram.cpp
   ${CMAKE_SOURCE_DIR}/src/png.cpp
+  ${CMAKE_SOURCE_DIR}/src/artwork.cpp
+  ${CMAKE_SOURCE_DIR}/src/overlay.cpp
   ${CMAKE_SOURCE_DIR}/src/chips/generic.cpp)
 
 # The video tests build the palette manager, the PNG reader and writer and generic video from

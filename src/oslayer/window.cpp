@@ -41,6 +41,7 @@ namespace {
 // than any fixed size); it keeps the blocks of earlier frames for the dirty-grid copies.
 std::vector<u8> dib_buffer;
 int keyboard_leds;
+int last_sized_width, last_sized_height;   // the window's size after the last sizing
 
 bool rect_empty(const HostRect &r) { return r.left == 0 && r.top == 0 && r.right == 0 && r.bottom == 0; }
 bool rect_equal(const HostRect &a, const HostRect &b) {
@@ -128,7 +129,9 @@ int create_main_window() {
 }
 
 int display_setup(int width, int height, int depth, int attributes, int orientation) {
-    (void)depth;
+    surface_screen_width = width;
+    surface_screen_height = height;
+    surface_screen_depth = depth;
     window_shown = 0;
     window_swap_xy = orientation & ORIENT_SWAP_XY ? 1 : 0;
     window_aspect_bits = attributes & VF_ASPECT_MASK;
@@ -484,8 +487,20 @@ void main_window_proc(const PlatformEvent *event) {
         }
         break;
     case PLATFORM_EVENT_RESIZED:
-        // The host resized the client area (the user dragged an edge or maximized it): the next
-        // frame is drawn in full at the new scale.
+        // The host resized the client area (the user dragged the frame): with keepaspect and
+        // Ctrl not held the size is brought back to the aspect, by the side that changed (the
+        // host does not say which edge was dragged). The next frame is drawn in full.
+        if (window && keepaspect && !key_state[0x1d] && !key_state[0x9d] && window_visible_width > 0) {
+            HostRect r;
+            host_window_get_rect(&r);
+            const HostRect before = r;
+            const bool wider = host_rect_width(r) != last_sized_width;
+            const bool taller = host_rect_height(r) != last_sized_height;
+            constrain_window_rect(&r, wider && taller ? 8 : (wider ? 2 : 6));
+            if (!rect_equal(r, before)) host_window_set_rect(r);
+            last_sized_width = host_rect_width(r);
+            last_sized_height = host_rect_height(r);
+        }
         pending_full_redraws = std::max(pending_full_redraws, 1);
         break;
     default:

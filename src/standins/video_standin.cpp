@@ -1,16 +1,12 @@
-// Stand-in for the video services not built yet (tilemaps, sprites, artwork and the vector
-// RAM globals); this file is replaced when they are. Nothing here pretends to work: no tilemap
-// or sprite list is ever made and no artwork is ever loaded.
-#include "artwork.h"
+// Stand-in for the video services not built yet (tilemaps, sprites and the vector RAM
+// globals); this file is replaced when they are. Nothing here pretends to work: no tilemap or
+// sprite list is ever made.
 #include "chips/generic.h"
 #include "osdepend.h"
 #include "sprite.h"
 #include "tilemap.h"
 
 PixelBitmap *priority_bitmap;
-Artwork *artwork_backdrop;
-Artwork *artwork_overlay;
-PixelBitmap *artwork_bitmap;
 u8 *vectorram;
 int vectorram_size;
 
@@ -21,7 +17,3 @@ void tilemap_palette_changed(const u8 *) {}
 
 int sprite_clip_setup(void) { return 1; }
 void sprite_lists_free(void) {}
-
-void artwork_refresh_pens(void) {}
-void artwork_compose(PixelBitmap *, PixelBitmap *, int) {}
-void artwork_shutdown(void) {}

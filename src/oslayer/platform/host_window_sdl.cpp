@@ -50,6 +50,11 @@ int create(const char *title, const HostRect &rect, int framed) {
             return 1;
         }
     }
+    // Without a display there is no graphics hardware either: the offscreen driver draws with
+    // the software renderer straight into the window's memory, not through an emulated GL.
+    const char *driver = SDL_GetCurrentVideoDriver();
+    const bool offscreen = driver && SDL_strcmp(driver, "offscreen") == 0;
+    if (offscreen) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     Uint32 flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE;
     if (!framed) flags |= SDL_WINDOW_BORDERLESS | SDL_WINDOW_ALWAYS_ON_TOP;
     sdl.window = SDL_CreateWindow(title, rect.left, rect.top, std::max(1, host_rect_width(rect)),
@@ -60,7 +65,7 @@ int create(const char *title, const HostRect &rect, int framed) {
         sdl.video_started = false;
         return 1;
     }
-    sdl.renderer = SDL_CreateRenderer(sdl.window, -1, 0);
+    sdl.renderer = SDL_CreateRenderer(sdl.window, -1, offscreen ? SDL_RENDERER_SOFTWARE : 0);
     if (!sdl.renderer) sdl.renderer = SDL_CreateRenderer(sdl.window, -1, SDL_RENDERER_SOFTWARE);
     if (!sdl.renderer) {
         std::fprintf(stderr, "Unable to draw in the window: %s\n", SDL_GetError());

@@ -1,0 +1,90 @@
+// A game display on the headless window under the virtual clock: 1 ms ticks that advance with
+// every read, a 60 Hz game, a 256 x 240 8-bit screen shown in a framed window.
+#pragma once
+#include <gtest/gtest.h>
+
+#include "bitmap.h"
+#include "config.h"
+#include "dinput.h"
+#include "display/display_fakes.h"
+#include "driver.h"
+#include "osdepend.h"
+#include "platform/events.h"
+#include "platform/host_window.h"
+#include "platform/input_devices.h"
+#include "platform/ostime.h"
+#include "screen.h"
+#include "ticker.h"
+#include "video.h"
+#include "window.h"
+
+// The cycle counter of the tests: microseconds of virtual time, one more at every read (so
+// that the throttle's busy wait makes progress); tests advance it to stand for slow frames.
+inline u64 fixture_ticks;
+inline u64 fixture_step = 1;
+inline u64 fixture_tick_reader() { return fixture_ticks += fixture_step; }
+
+class DisplayFixture : public testing::Test {
+protected:
+    MachineConfig config{};
+    DriverEntry driver{};
+    PixelBitmap *bitmap = nullptr;
+
+    void SetUp() override {
+        displayfakes::reset();
+        host_window_use_headless(1);
+        host_headless_reset();
+        input_devices_use_headless(1);
+        input_headless_reset();
+        ostime_virtual_begin(100000, 0, 1000, 0);
+        fixture_ticks = 100000000;
+        fixture_step = 1;
+        tick_reader = fixture_tick_reader;
+        tick_rate = 1000000;
+        window = 1;
+        ddraw = 0;
+        hwstretch = 0;
+        maximize = 0;
+        keepaspect = 1;
+        scanlines = 0;
+        throttle = 1;
+        autoframeskip = 0;
+        frameskip = 0;
+        dirty = 0;
+        syncrefresh = 0;
+        frames_to_run = 0;
+        resolution_width = resolution_height = resolution_depth = 0;
+        force_escape = 0;
+        video_reset_state();
+        window_reset_state();
+        config.frame_rate = 60.0f;
+        driver.name = "dozerod";
+        driver.description = "Dozerod";
+        driver.config = &config;
+        Machine->driver = &driver;
+        Machine->config = &config;
+        Machine->color_depth = 8;
+    }
+    void TearDown() override {
+        if (bitmap) {
+            osd_teardown_display();
+            osd_release_bitmap(bitmap);
+        }
+        osd_stop_system();
+        ostime_virtual_end();
+        Machine->driver = nullptr;
+        Machine->config = nullptr;
+        host_window_use_headless(0);
+        input_devices_use_headless(0);
+        force_escape = 0;
+    }
+    // Starts the system and opens a width x height display of that depth, with the visible
+    // area set as the core's first change does.
+    void open(int width = 256, int height = 240, int depth = 8, int attributes = 0) {
+        ASSERT_EQ(osd_start_system(), 0);
+        ASSERT_EQ(osd_open_display(width, height, depth, 60, attributes, 0), 0);
+        bitmap = osd_alloc_bitmap(width, height, depth);
+        ASSERT_NE(bitmap, nullptr);
+        osd_change_visible_area(0, width - 1, 0, height - 1);
+    }
+};

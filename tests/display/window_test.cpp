@@ -1,0 +1,199 @@
+// The game window on the headless canvas: its first size and placement, the aspect rule per
+// sizing edge, maximizing to a whole scale, the drawing scale and position, the colours that
+// reach the canvas and the size of the drawing buffer.
+#include <cstring>
+
+#include "display/display_fixture.h"
+
+namespace {
+
+class WindowTest : public DisplayFixture {};
+
+TEST_F(WindowTest, FirstSizeAndPlacement) {
+    host_headless_set_desktop(HostRect{0, 0, 1024, 740}, 1024, 768, 32);
+    ASSERT_EQ(osd_start_system(), 0);
+    HostRect r;
+    host_window_get_rect(&r);
+    EXPECT_EQ(host_rect_width(r), 100);
+    EXPECT_EQ(host_rect_height(r), 100);
+    ASSERT_EQ(osd_open_display(256, 240, 8, 60, 0, 0), 0);
+    bitmap = osd_alloc_bitmap(256, 240, 8);
+    host_window_get_rect(&r);
+    EXPECT_EQ(r.left, 20);
+    EXPECT_EQ(r.top, 20);
+    EXPECT_EQ(host_rect_width(r), 258 + 8);    // client (width + 2) plus the frame
+    EXPECT_EQ(host_rect_height(r), 242 + 30);
+    EXPECT_EQ(host_headless_visible(), 0);     // not shown before the visible area is known
+    osd_change_visible_area(0, 255, 0, 239);
+    host_window_get_rect(&r);
+    EXPECT_EQ(host_headless_visible(), 1);
+    EXPECT_EQ(r.left, (1024 - 266) / 2);       // centred in the work area
+    EXPECT_EQ(r.top, (740 - 272) / 2);
+    EXPECT_DOUBLE_EQ(window_aspect, 256.0 / 240.0);
+}
+
+TEST_F(WindowTest, MaximizeSnapsToAWholeScaleAndRestores) {
+    maximize = 1;
+    open();
+    HostRect r;
+    host_window_get_rect(&r);
+    // The work area 1024 x 740 less the frame holds the game at 2 x 2 (3 x 3 would need 722 rows).
+    EXPECT_EQ(host_rect_width(r), 256 * 2 + 2 + 8);
+    EXPECT_EQ(host_rect_height(r), 240 * 2 + 2 + 30);
+    EXPECT_EQ(r.left, (1024 - host_rect_width(r)) / 2);
+    host_window_set_rect(HostRect{0, 0, 1024, 740});
+    maximize_window();   // already as large as the work area: back to the rectangle before
+    host_window_get_rect(&r);
+    EXPECT_EQ(host_rect_width(r), 258 + 8);
+    EXPECT_EQ(host_rect_height(r), 242 + 30);
+}
+
+TEST_F(WindowTest, SizingKeepsTheAspectAndTheAnchorOfEachEdge) {
+    open();
+    window_aspect = 4.0 / 3.0;
+    struct Case {
+        int edge;
+        HostRect in, out;
+    };
+    // A drag to an inner size (less the 8 x 30 frame) of 508 x 300.
+    const HostRect drag{100, 100, 616, 430};
+    const Case cases[] = {
+        {1, drag, {100, 430 - 411, 616, 430}},        // width-driven: 508 x 381, bottom-right kept
+        {2, drag, {100, 100, 616, 100 + 411}},        // top-left kept
+        {3, drag, {616 - 408, 100, 616, 430}},        // height-driven: 400 x 300
+        {6, drag, {100, 100, 100 + 408, 430}},
+        {5, drag, {100, 430 - 411, 616, 430}},        // corner: the larger width-driven one
+        {7, drag, {100, 100, 616, 100 + 411}},
+        {8, {100, 100, 400, 600}, {100, 100, 100 + 634, 600}},   // corner: height-driven is larger
+    };
+    for (const Case &c : cases) {
+        HostRect r = c.in;
+        constrain_window_rect(&r, c.edge);
+        EXPECT_EQ(r.left, c.out.left) << c.edge;
+        EXPECT_EQ(r.top, c.out.top) << c.edge;
+        EXPECT_EQ(r.right, c.out.right) << c.edge;
+        EXPECT_EQ(r.bottom, c.out.bottom) << c.edge;
+    }
+    // Without keepaspect only the minimum size and the work area apply.
+    keepaspect = 0;
+    HostRect r{-50, 10, 60, 20};
+    constrain_window_rect(&r, 8);
+    EXPECT_EQ(r.left, 0);
+    EXPECT_GE(host_rect_width(r), 258 + 8 - 50);
+    EXPECT_GE(host_rect_height(r), 242 + 30);
+}
+
+TEST_F(WindowTest, DrawingScaleAndPosition) {
+    open();
+    struct Case {
+        int aspect_bits, client_w, client_h, xs, ys;
+    };
+    const Case cases[] = {
+        {0, 800, 600, 3, 2}, {0x20, 800, 600, 3, 2}, {0x40, 800, 600, 2, 2}, {0, 100, 100, 1, 1},
+        {0x20, 800, 740, 3, 2},
+    };
+    for (const Case &c : cases) {
+        window_aspect_bits = c.aspect_bits;
+        int xs, ys;
+        window_scale_for(c.client_w, c.client_h, &xs, &ys);
+        EXPECT_EQ(xs, c.xs) << c.aspect_bits << " " << c.client_w;
+        EXPECT_EQ(ys, c.ys) << c.aspect_bits << " " << c.client_w;
+    }
+    window_aspect_bits = 0;
+    // A 256 x 240 area in an 800 x 600 client: 768 x 480 at (16, 60).
+    host_window_set_rect(HostRect{0, 0, 808, 630});
+    std::memset(bitmap->line[0], 0, 256);
+    for (int y = 0; y < 240; y++) std::memset(bitmap->line[y], 7, 256);
+    set_palette_entry(7, 0x12, 0x34, 0x56);
+    present_frame(bitmap, 1);
+    int w, h;
+    const u32 *canvas = host_headless_canvas(&w, &h);
+    ASSERT_NE(canvas, nullptr);
+    ASSERT_EQ(w, 800);
+    EXPECT_EQ(canvas[60 * 800 + 16], 0x123456u);
+    EXPECT_EQ(canvas[539 * 800 + 783], 0x123456u);
+    EXPECT_EQ(canvas[59 * 800 + 16], 0u);
+    EXPECT_EQ(canvas[60 * 800 + 15], 0u);
+    EXPECT_EQ(canvas[540 * 800 + 784], 0u);
+}
+
+TEST_F(WindowTest, ScanLinesLeaveBlackGaps) {
+    scanlines = 1;
+    open();
+    host_window_set_rect(HostRect{0, 0, 256 * 2 + 8, 240 * 2 + 30});
+    for (int y = 0; y < 240; y++) std::memset(bitmap->line[y], 3, 256);
+    set_palette_entry(3, 0xff, 0xff, 0xff);
+    present_frame(bitmap, 1);
+    int w, h;
+    const u32 *canvas = host_headless_canvas(&w, &h);
+    ASSERT_NE(canvas, nullptr);
+    EXPECT_EQ(canvas[0 * w + 10], 0xffffffu);
+    EXPECT_EQ(canvas[1 * w + 10], 0u);   // the gap line of the first source line
+    EXPECT_EQ(canvas[2 * w + 10], 0xffffffu);
+}
+
+TEST_F(WindowTest, DirectColourScreensReachTheCanvas) {
+    Machine->color_depth = 32;
+    open(320, 240, 32, VF_DIRECT_RGB);
+    for (int y = 0; y < 240; y++)
+        for (int x = 0; x < 320; x++) static_cast<u32 *>(bitmap->line[y])[x] = 0x00a0b0c0;
+    present_frame(bitmap, 1);
+    int w, h;
+    const u32 *canvas = host_headless_canvas(&w, &h);
+    ASSERT_NE(canvas, nullptr);
+    EXPECT_EQ(canvas[(h / 2) * w + w / 2], 0xa0b0c0u);
+}
+
+TEST_F(WindowTest, BufferIsSizedFromTheRequest) {
+    Machine->color_depth = 32;
+    open(640, 480, 32, VF_DIRECT_RGB);
+    host_headless_set_desktop(HostRect{0, 0, 4000, 3000}, 4000, 3000, 32);
+    host_window_set_rect(HostRect{0, 0, 1920 + 8, 1440 + 30});
+    present_frame(bitmap, 1);
+    EXPECT_GE(window_buffer_size(), static_cast<size_t>(1920) * 4 * 1440);   // 11 MB at 3 x 3
+    int w, h;
+    const u32 *canvas = host_headless_canvas(&w, &h);
+    ASSERT_NE(canvas, nullptr);
+    EXPECT_EQ(w, 1920);
+}
+
+TEST_F(WindowTest, FullScreenWithoutSurfacesCoversTheDesktop) {
+    window = 0;
+    open();
+    EXPECT_EQ(window, 0);
+    EXPECT_EQ(host_headless_full_screen(), 1);
+    EXPECT_EQ(host_headless_framed(), 0);
+    HostRect r;
+    host_window_get_rect(&r);
+    EXPECT_EQ(host_rect_width(r), 1024);
+    EXPECT_EQ(host_rect_height(r), 768);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(WindowTest, HostResizeIsBroughtBackToTheAspectUnlessCtrlIsHeld) {
+    open();
+    window_aspect = 4.0 / 3.0;
+    host_window_set_rect(HostRect{100, 100, 100 + 508, 100 + 300 + 30});   // wider and taller
+    PlatformEvent resized{};
+    resized.kind = PLATFORM_EVENT_RESIZED;
+    platform_post_event(resized);
+    drain_window_messages();
+    HostRect r;
+    host_window_get_rect(&r);
+    EXPECT_EQ(r.left, 100);   // bottom-right edge: the top-left corner stays
+    EXPECT_EQ(r.top, 100);
+    EXPECT_NEAR(static_cast<double>(host_rect_width(r) - 8) / (host_rect_height(r) - 30), 4.0 / 3.0, 0.01);
+
+    key_state[0x1d] = 1;   // Ctrl held: the size stays as dragged
+    host_window_set_rect(HostRect{100, 100, 100 + 600, 100 + 330});
+    platform_post_event(resized);
+    drain_window_messages();
+    host_window_get_rect(&r);
+    EXPECT_EQ(host_rect_width(r), 600);
+    key_state[0x1d] = 0;
+}
+
+}  // namespace

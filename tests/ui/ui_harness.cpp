@@ -1,0 +1,228 @@
+#include "ui/ui_harness.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+
+#include "cheat.h"
+#include "common.h"
+#include "coreopts.h"
+#include "cpuintrf.h"
+#include "drawgfx.h"
+#include "oslayer/osdepend.h"
+#include "oslayer/screen.h"
+#include "oslayer/bitmap.h"
+#include "sndintrf.h"
+#include "ui_text.h"
+#include "zovi.h"
+
+namespace ui_test {
+
+Record record;
+std::vector<Glyph> glyphs;
+std::vector<Glyph> last_frame;
+
+namespace {
+std::vector<std::vector<int>> rows;
+std::size_t next_row = 0;
+UiTest *current = nullptr;
+std::vector<int> held;
+GfxSet font_set;   // the fake decoded font: only its colour table is used
+
+void plot_box(PixelBitmap *bitmap, int x, int y, int width, int height, u32 pen) {
+    for (int j = y; j < y + height; j++)
+        for (int i = x; i < x + width; i++)
+            if (i >= 0 && j >= 0 && i < bitmap->width && j < bitmap->height)
+                static_cast<u8 *>(bitmap->line[j])[i] = static_cast<u8>(pen);
+}
+}  // namespace
+
+void UiTest::SetUp() {
+    InputTest::SetUp();
+    current = this;
+    record = Record{};
+    glyphs.clear();
+    last_frame.clear();
+    rows.clear();
+    next_row = 0;
+    held.clear();
+    bitmap = osd_alloc_bitmap(256, 232, 8);
+    ASSERT_NE(bitmap, nullptr);
+    input_test::machine_config.screen_width = 256;
+    input_test::machine_config.screen_height = 232;
+    input_test::driver.description = "Example";
+    input_test::driver.year = "1983";
+    input_test::driver.manufacturer = "Maker";
+    input_test::driver.parent = &placeholder_driver;
+    Machine->visible_area = ClipRect{0, 255, 0, 231};
+    ui_area_set(0, 0, 255, 231);
+    Machine->ui_char_width = 6;
+    Machine->ui_char_height = 8;
+    font_set = GfxSet{};
+    font_set.colortable = ui_font_colortable;
+    ui_font_colortable[0] = 0;
+    ui_font_colortable[1] = 1;
+    ui_font_colortable[2] = 1;
+    ui_font_colortable[3] = 0;
+    Machine->ui_font = &font_set;
+    box_plot = plot_box;
+    values = SliderValues{};
+    uistring_init(nullptr);
+    ui_start();
+}
+
+void UiTest::TearDown() {
+    ui_strings_free();
+    Machine->ui_font = nullptr;
+    osd_release_bitmap(bitmap);
+    current = nullptr;
+    InputTest::TearDown();
+}
+
+void UiTest::script(std::vector<std::vector<int>> r) {
+    rows = std::move(r);
+    next_row = 0;
+}
+
+void UiTest::step() {
+    if (!glyphs.empty()) {
+        last_frame = glyphs;
+        glyphs.clear();
+    }
+    if (next_row >= rows.size())
+        throw ScriptEnd{};
+    for (int k : held)
+        key(k, false);
+    held = rows[next_row++];
+    for (int k : held)
+        key(k, true);
+    settle();
+}
+
+void UiTest::forget_presses() {
+    for (int k : held)
+        key(k, false);
+    held.clear();
+    settle();
+    for (u32 code = 0; code < STANDARD_CODE_COUNT; code++)
+        code_newly_down(code);
+}
+
+int UiTest::run(bool *quit) {
+    int frames = 0;
+    if (quit)
+        *quit = false;
+    try {
+        for (;;) {
+            step();
+            if (ui_process_frame(bitmap)) {
+                if (quit)
+                    *quit = true;
+                return frames;
+            }
+            frames++;
+        }
+    } catch (const ScriptEnd &) {
+    }
+    return frames;
+}
+
+std::vector<std::string> glyph_lines(const std::vector<Glyph> &list) {
+    std::map<int, std::vector<Glyph>> by_row;
+    for (const Glyph &g : list)
+        by_row[g.y].push_back(g);
+    std::vector<std::string> out;
+    const int cw = Machine->ui_char_width;
+    for (auto &[y, row] : by_row) {
+        std::stable_sort(row.begin(), row.end(), [](const Glyph &a, const Glyph &b) { return a.x < b.x; });
+        std::string line;
+        for (std::size_t i = 0; i < row.size(); i++) {
+            if (i > 0)
+                for (int gap = row[i].x - row[i - 1].x - cw; gap >= cw; gap -= cw)
+                    line += ' ';
+            line += static_cast<char>(row[i].code);
+        }
+        // Blank cells at either end of a line are part of the window, not of its text.
+        std::size_t a = line.find_first_not_of(' '), b = line.find_last_not_of(' ');
+        out.push_back(a == std::string::npos ? "" : line.substr(a, b - a + 1));
+    }
+    return out;
+}
+
+std::vector<std::string> UiTest::lines() const { return glyph_lines(glyphs.empty() ? last_frame : glyphs); }
+
+std::string UiTest::text() const {
+    std::string all;
+    for (const std::string &l : lines())
+        all += l + "\n";
+    return all;
+}
+
+int pixel(PixelBitmap *bitmap, int x, int y) {
+    return static_cast<u8 *>(bitmap->line[y + Machine->ui_top])[x + Machine->ui_left];
+}
+
+}  // namespace ui_test
+
+using namespace ui_test;
+
+// ---- fakes of the drawing library, the machine core and the OS layer ---------------------------
+
+void drawgfx(PixelBitmap *, const GfxSet *, u32 code, u32 color, int, int, int sx, int sy, const ClipRect *,
+             u32, s32) {
+    glyphs.push_back(Glyph{static_cast<unsigned char>(code), static_cast<int>(color), sx, sy});
+}
+BoxPlotFn box_plot;
+void pixel_functions_select(void) {}
+GfxSet *gfx_decode(const u8 *, const GfxSetLayout *) { return static_cast<GfxSet *>(std::calloc(1, sizeof(GfxSet))); }
+void bitmap_fill(PixelBitmap *bitmap, u32 pen, const ClipRect *) {
+    for (int y = 0; y < bitmap->height; y++)
+        std::memset(bitmap->line[y], static_cast<int>(pen), static_cast<std::size_t>(bitmap->width));
+}
+
+void frame_present(void) {
+    record.presents++;
+    current->step_for_present();
+}
+void screen_draw(void) { record.screen_draws++; }
+void screen_full_refresh(void) { record.full_refreshes++; }
+void machine_reset_request(void) { record.resets++; }
+void state_request_schedule(int kind, char slot) { record.state_requests.push_back({kind, slot}); }
+void osd_take_snapshot(PixelBitmap *) { record.snapshots++; }
+void osd_set_paused(int paused) { record.paused.push_back(paused); }
+void osd_set_sound_audible(int audible) { record.audible.push_back(audible); }
+int osd_will_skip_frame() { return 0; }
+void osd_mark_dirty_blocks(int, int, int, int) {}
+void cheat_engine_frame(PixelBitmap *) {}
+int snapshot_counter;
+const char *core_name(u32) { return "M6809"; }
+const char *sound_entry_name(const SoundConfig *) { return "Noise"; }
+int sound_entry_chip_count(const SoundConfig *) { return 1; }
+int sound_entry_clock(const SoundConfig *) { return 0; }
+const DriverEntry placeholder_driver = [] {
+    DriverEntry d{};
+    d.name = "";
+    d.flags = DF_PLACEHOLDER;
+    return d;
+}();
+
+// The values the sliders adjust, kept by their owners.
+namespace ui_test {
+SliderValues values;
+}
+int osd_get_attenuation() { return values.attenuation; }
+void osd_set_attenuation(int db) { values.attenuation = db < -32 ? -32 : db > 0 ? 0 : db; }
+int osd_current_brightness() { return values.brightness; }
+void osd_change_brightness(int percent) { values.brightness = percent; }
+float osd_current_gamma() { return values.gamma; }
+void osd_change_gamma(float gamma) { values.gamma = gamma; }
+const char *mixer_query_channel_name(int channel) {
+    return channel < 2 ? (channel == 0 ? "Noise" : "Beep") : nullptr;
+}
+int mixer_query_level(int channel) { return values.levels[channel]; }
+void mixer_assign_level(int channel, int level) { values.levels[channel] = level; }
+int mixer_query_default_level(int) { return 50; }
+int cpu_count(void) { return 1; }
+double scheduler_clock_scale(int) { return values.clock_scale; }
+void scheduler_set_clock_scale(int, double factor) { values.clock_scale = factor; }
