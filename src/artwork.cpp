@@ -219,30 +219,26 @@ int artwork_read_png(const char *filename, PixelBitmap **bitmap, PixelBitmap **a
         return 0;
 
     const int depth = artwork_screen_depth();
-    const char *refusal = nullptr;
+    bool refused = true;
     if (p->bit_depth > 8) {
         error_log_printf("Unsupported bit depth %i (8 bit max.)\n", p->bit_depth);
-        refusal = "";
     } else if (p->interlace_method != 0) {
         error_log_printf("Interlace unsupported\n");
-        refusal = "";
     } else if (depth == 8 && p->color_type != 3) {
         error_log_printf("Use 8bit artwork for 8bpp modes. Artwork disabled.\n");
-        refusal = "";
     } else if (p->color_type != 2 && p->color_type != 3 && p->color_type != 6) {
         error_log_printf("Unsupported color type %i \n", p->color_type);
-        refusal = "";
     } else if (p->color_type != 3 && p->bit_depth != 8) {
         // RGB rows below 8 bits per channel are packed: reading them 3 or 4 bytes per pixel
         // would run past each row.
         error_log_printf("Unsupported bit depth %i for color type %i\n", p->bit_depth,
                          p->color_type);
-        refusal = "";
     } else if (p->color_type == 3 && (!p->palette || p->palette_count == 0)) {
         error_log_printf("Palette image without a palette\n");
-        refusal = "";
+    } else {
+        refused = false;
     }
-    if (refusal) {
+    if (refused) {
         png_free_all(p);
         return 0;
     }

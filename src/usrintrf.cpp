@@ -55,9 +55,20 @@ char prompt_position(int code) {
 }
 
 // The menu step: 1 when the player quits.
-int menu_step(void) {
-    if (config_menu_state == 0 && ui_key_newly_down(IPT_UI_CANCEL))
-        return 1;
+int menu_step(PixelBitmap *bitmap) {
+    if (config_menu_state == 0) {
+        if (ui_key_newly_down(IPT_UI_CANCEL))
+            return 1;
+        if (ui_key_newly_down(IPT_UI_CONFIGURE)) {
+            config_menu_state = -1;
+            if (slider_display_state != 0) {
+                slider_display_state = 0;
+                screen_full_refresh();
+            }
+        }
+    }
+    if (config_menu_state != 0)
+        config_menu_state = ui_config_menu(bitmap, config_menu_state);
     return 0;
 }
 
@@ -142,7 +153,7 @@ int pause_step(PixelBitmap *bitmap) {
         if (!osd_will_skip_frame())
             screen_draw();
         snapshot_step(bitmap);
-        if (menu_step())
+        if (menu_step(bitmap))
             return 1;
         slider_step(bitmap);
         if (popup_frames_left > 0)
@@ -163,6 +174,7 @@ int pause_step(PixelBitmap *bitmap) {
 
 void ui_start(void) {
     snapshot_counter = 0;
+    ui_config_menu_build();
     config_menu_state = 0;
     ui_sliders_init();
     slider_display_state = 0;
@@ -202,7 +214,7 @@ int ui_process_frame(PixelBitmap *bitmap) {
     snapshot_step(bitmap);
     if (core_options.cheat)
         cheat_engine_frame(bitmap);
-    if (menu_step())
+    if (menu_step(bitmap))
         return 1;
     slider_step(bitmap);
     if (ui_key_newly_down(IPT_UI_RESET_MACHINE))

@@ -50,6 +50,19 @@ int ui_slider_count(void);
 void ui_slider_call(PixelBitmap *bitmap, int index, int increment);
 void ui_slider_draw(PixelBitmap *bitmap, const char *label, int value_percent, int marker_percent);
 
+// ---- configuration menu ----------------------------------------------------------------------
+// Draws a centred menu box: items (null-ended), sub-items or null, flag characters or null, the
+// selected index and the adjust arrows (bit 0 left, bit 1 right).
+void ui_menu_draw(PixelBitmap *bitmap, const char **items, const char **subitems, const char *flags, int selected,
+                  int arrows);
+void ui_config_menu_build(void);
+// One frame of the menu or its open page: state -1 opens, else the stored state; 0 = closed.
+int ui_config_menu(PixelBitmap *bitmap, int state);
+// Pages: (bitmap, page state >= 1) -> the next page state, 0 back to the list, -1 close.
+int ui_bookkeeping_page(PixelBitmap *bitmap, int state);
+int ui_history_page(PixelBitmap *bitmap, int state);
+void ui_scroll_text_draw(PixelBitmap *bitmap, int *scroll, int columns, int rows, const char *text);
+
 // ---- start-up screens and pages ---------------------------------------------------------------
 // Page state 0: the start-up form (1 while no key was pressed, then 0); 1 or more: menu page.
 int ui_game_info_page(PixelBitmap *bitmap, int state);

@@ -25,3 +25,14 @@ endif()
 zovi_test(dozerod_board_test
   SOURCES ${CMAKE_SOURCE_DIR}/tests/dozerod/dozerod_board_test.cpp
   LIBS ${ZOVI_LIBS})
+
+# The test ROM set run end to end in-process, headless.
+if(TARGET dozerod_test_roms)
+  zovi_test(dozerod_run_test
+    SOURCES ${CMAKE_SOURCE_DIR}/tests/dozerod/dozerod_run_test.cpp
+    LIBS ${ZOVI_LIBS}
+    DEPENDS dozerod_test_roms)
+  if(TARGET dozerod_run_test)
+    target_compile_definitions(dozerod_run_test PRIVATE ZOVI_TEST_ROMS="${ZOVI_TEST_ROMS}")
+  endif()
+endif()

@@ -516,7 +516,7 @@ int configure_and_choose_game(int argc, char *argv[]) {
         if (core_options.playback_file != nullptr)
             game = game_from_playback(core_options.playback_file);
         else
-            fprintf(stderr, "error: couldn't open the input log %s.inp to play back\n", playback_name);
+            fprintf(stderr, "error: couldn't open the input log \"%s\" to play back\n", playback_name);
     }
 
     if (game < 0) {
@@ -542,12 +542,12 @@ int configure_and_choose_game(int argc, char *argv[]) {
     // Recording over the log being played back would replace it with its own replay: the
     // recording is refused and the playback kept.
     if (record_name != nullptr && playback_name != nullptr && strcasecmp(record_name, playback_name) == 0) {
-        fprintf(stderr, "error: -record and -playback name the same input log %s.inp, not recording\n",
+        fprintf(stderr, "error: -record and -playback name the same input log \"%s\", not recording\n",
                 record_name);
     } else if (record_name != nullptr) {
         core_options.record_file = osd_fopen(record_name, nullptr, FT_INPUT_LOG, 1);
         if (core_options.record_file == nullptr)
-            fprintf(stderr, "error: couldn't create the input log %s.inp to record\n", record_name);
+            fprintf(stderr, "error: couldn't create the input log \"%s\" to record\n", record_name);
         if (core_options.record_file != nullptr) {
             char header[INPUT_LOG_HEADER];
             memset(header, 0, sizeof header);

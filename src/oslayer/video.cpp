@@ -107,6 +107,9 @@ int osd_open_display(int width, int height, int depth, int, int attributes, int 
     error_log_printf("set visible area %d-%d %d-%d\n", 0, 0, 0, 0);
     ui_area_set(0, 0, 0, 0);
     throttle_reset_pending = 1;
+    // Each run measures its own speed and counts its own frames.
+    average_frames = 0;
+    average_start_ticks = average_end_ticks = 0;
     return 0;
 }
 

@@ -42,6 +42,7 @@ namespace {
 std::vector<u8> dib_buffer;
 int keyboard_leds;
 int last_sized_width, last_sized_height;   // the window's size after the last sizing
+int dib_pitch, dib_yscale, dib_height;     // the layout of the buffer's last frame
 
 bool rect_empty(const HostRect &r) { return r.left == 0 && r.top == 0 && r.right == 0 && r.bottom == 0; }
 bool rect_equal(const HostRect &a, const HostRect &b) {
@@ -108,6 +109,7 @@ void window_reset_state() {
     mode_pixel_shape = 1.0;
     dib_buffer.clear();
     dib_buffer.shrink_to_fit();
+    dib_pitch = dib_yscale = dib_height = 0;
     keyboard_leds = 0;
 }
 
@@ -181,6 +183,12 @@ void window_set_visible_area(int min_x, int max_x, int min_y, int max_y) {
         if (window_aspect_bits == 0x40) window_aspect *= 2.0;
         if (window_aspect_bits == 0x20) window_aspect *= 0.5;
     }
+    {
+        // The smallest size the user may drag the window to.
+        int fw, fh;
+        frame_size(&fw, &fh);
+        host_window_set_min_size(window_visible_width + 2 + fw, window_visible_height + 2 + fh);
+    }
     fit_window_to_display();
     if (window_shown) return;
 
@@ -194,7 +202,9 @@ void window_set_visible_area(int min_x, int max_x, int min_y, int max_y) {
         else
             host_window_set_rect(restore_window_rect);
     }
-    if (!ddraw && !window) {
+    // Without running display surfaces (the only kind in this build) full screen is a
+    // frameless window over the desktop.
+    if (!window) {
         window = 1;
         switch_window_full_screen();
         saved_window_rect = {};
@@ -327,10 +337,9 @@ void maximize_window() {
 }
 
 void switch_window_full_screen() {
-    if (ddraw)
-        directdraw_shutdown();
-    else
-        host_desktop_mode(&display_mode_width, &display_mode_height, &display_mode_bits);
+    // No display surfaces run in this build, so the desktop's mode always stands for the screen.
+    if (ddraw) directdraw_shutdown();
+    host_desktop_mode(&display_mode_width, &display_mode_height, &display_mode_bits);
     host_window_show(0);
     window = !window;
     if (!window) {
@@ -414,6 +423,11 @@ int present_with_gdi(PixelBitmap *bitmap, int update_all) {
         dib_buffer.assign(need, 0);
         update_all = 1;   // the earlier blocks are gone
     }
+    // A new scale or area leaves nothing of the earlier frames where this one expects it.
+    if (pitch != dib_pitch || ys != dib_yscale || vh != dib_height) update_all = 1;
+    dib_pitch = pitch;
+    dib_yscale = ys;
+    dib_height = vh;
 
     BlitRequest request{};
     request.dst_bits = dib_buffer.data();

@@ -30,6 +30,10 @@ TEST_F(WindowTest, FirstSizeAndPlacement) {
     EXPECT_EQ(r.left, (1024 - 266) / 2);       // centred in the work area
     EXPECT_EQ(r.top, (740 - 272) / 2);
     EXPECT_DOUBLE_EQ(window_aspect, 256.0 / 240.0);
+    int min_w, min_h;
+    host_headless_min_size(&min_w, &min_h);
+    EXPECT_EQ(min_w, 258 + 8);
+    EXPECT_EQ(min_h, 242 + 30);
 }
 
 TEST_F(WindowTest, MaximizeSnapsToAWholeScaleAndRestores) {
@@ -159,6 +163,7 @@ TEST_F(WindowTest, BufferIsSizedFromTheRequest) {
 
 TEST_F(WindowTest, FullScreenWithoutSurfacesCoversTheDesktop) {
     window = 0;
+    ddraw = 1;   // asked for, but no display surfaces run: full screen is the desktop's
     open();
     EXPECT_EQ(window, 0);
     EXPECT_EQ(host_headless_full_screen(), 1);
@@ -194,6 +199,31 @@ TEST_F(WindowTest, HostResizeIsBroughtBackToTheAspectUnlessCtrlIsHeld) {
     host_window_get_rect(&r);
     EXPECT_EQ(host_rect_width(r), 600);
     key_state[0x1d] = 0;
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(WindowTest, PartialUpdatesCopyOnlyTheDirtyBlocks) {
+    dirty = 1;
+    open(256, 240, 8, VF_DIRTY_SUPPORT);
+    ASSERT_EQ(dirty, 1);
+    set_palette_entry(1, 0xff, 0, 0);
+    set_palette_entry(2, 0, 0xff, 0);
+    for (int y = 0; y < 240; y++) std::memset(bitmap->line[y], 1, 256);
+    present_frame(bitmap, 1);
+    for (int y = 0; y < 240; y++) std::memset(bitmap->line[y], 2, 256);
+    std::memset(dirty_grid, 0, sizeof dirty_grid);
+    osd_mark_dirty_blocks(0, 0, 15, 15);   // only the top-left block was drawn
+    present_frame(bitmap, 0);
+    int w, h;
+    const u32 *canvas = host_headless_canvas(&w, &h);
+    ASSERT_NE(canvas, nullptr);
+    EXPECT_EQ(canvas[(1 + 5) * w + 1 + 5], 0x00ff00u);    // the dirty block, at (1, 1)
+    // The marking reaches one block further (the grid walk's rule); block 2 stays clean.
+    EXPECT_EQ(canvas[(1 + 5) * w + 1 + 40], 0xff0000u);   // a clean block keeps the last frame
+    EXPECT_EQ(canvas[(1 + 40) * w + 1 + 5], 0xff0000u);
 }
 
 }  // namespace

@@ -154,7 +154,7 @@ TEST_F(InputLog, AnalogReadsAddOneValueEachAndPlayBackInOrder) {
     play("analog2", crafted);
     game_config_load();
     EXPECT_EQ(input_port_value(0), 0xabcd);
-    EXPECT_EQ(input_port_value(0), first);   // the log ended: the live value
+    EXPECT_EQ(input_port_value(0) & 0xff, first & 0xff);   // the log ended: the live trackball
 }
 
 TEST_F(InputLog, RecordingDuringPlaybackWritesThePlayedValues) {

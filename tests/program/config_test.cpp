@@ -228,6 +228,21 @@ TEST_F(FrontEnd, NoReadConfigStillReadsVectorIni) {
     EXPECT_EQ(core_options.sample_rate, 44100);
 }
 
+// The beam and flicker of vector.ini reach the core options in the units the vector display
+// takes: 16.16 beam, flicker percent x 2.55; a command-line value wins over the file.
+TEST_F(FrontEnd, VectorIniSetsBeamAndFlicker) {
+    write_text("vector.ini", "beam 2.0\nflicker 50\n");
+    for (const char *read : {"-readconfig", "-noreadconfig"}) {
+        int game = configure({"vecgame", read});
+        ASSERT_GE(game, 0);
+        EXPECT_EQ(core_options.beam_width, 0x20000) << read;
+        EXPECT_EQ(core_options.vector_flicker, 127.0f) << read;
+    }
+    ASSERT_GE(configure({"vecgame", "-beam", "3", "-flicker", "10"}), 0);
+    EXPECT_EQ(core_options.beam_width, 0x30000);
+    EXPECT_EQ(core_options.vector_flicker, 25.0f);
+}
+
 TEST_F(FrontEnd, PlaybackHeaderChoosesTheGame) {
     std::string header("bravo", 5);
     header.resize(32, '\0');
@@ -286,6 +301,36 @@ TEST_F(FrontEnd, RecordWritesTheHeader) {
     std::string header("bravoj", 6);
     header.resize(32, '\0');
     EXPECT_EQ(read_text("out.inp"), header);
+}
+
+TEST_F(FrontEnd, InputLogsThatCannotBeOpenedAreReported) {
+    testing::internal::CaptureStderr();
+    configure({"alpha", "-pb", "missing.inp"});
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("couldn't open the input log \"missing.inp\""),
+              std::string::npos);
+
+    testing::internal::CaptureStderr();
+    configure({"alpha", "-rec", "no/such/folder/out.inp"});
+    EXPECT_EQ(core_options.record_file, nullptr);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("couldn't create the input log"), std::string::npos);
+}
+
+TEST_F(FrontEnd, RecordingOverThePlayedBackLogIsRefused) {
+    std::string log("zzz", 3);   // no game of the list: no prompt
+    log.resize(32, '\0');
+    log += "DATA";
+    write_text("same.inp", log);
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    configure({"alpha", "-pb", "same.inp", "-rec", "same.inp"});
+    testing::internal::GetCapturedStdout();
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("name the same input log"), std::string::npos);
+    EXPECT_EQ(core_options.record_file, nullptr);
+    ASSERT_NE(core_options.playback_file, nullptr);
+    char rest[5] = {};
+    EXPECT_EQ(osd_file_read(core_options.playback_file, rest, 4), 4);
+    EXPECT_STREQ(rest, "DATA");
+    EXPECT_EQ(read_text("same.inp"), log);
 }
 
 TEST(GameNames, Distance) {

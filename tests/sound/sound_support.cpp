@@ -59,4 +59,5 @@ void timer_release(TimerNode *) { soundtest::releases++; }
 
 double timer_elapsed_time(TimerNode *timer) { return timer ? soundtest::elapsed : 0.0; }
 
-void sample_set_free(SampleSet *) { fakes::call("sample_set_free"); }
+// Weak, so a test that links the real sample reader gets the real release.
+__attribute__((weak)) void sample_set_free(SampleSet *) { fakes::call("sample_set_free"); }

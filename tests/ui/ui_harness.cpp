@@ -68,6 +68,7 @@ void UiTest::SetUp() {
     Machine->ui_font = &font_set;
     box_plot = plot_box;
     values = SliderValues{};
+    history.clear();
     uistring_init(nullptr);
     ui_start();
 }
@@ -226,3 +227,19 @@ int mixer_query_default_level(int) { return 50; }
 int cpu_count(void) { return 1; }
 double scheduler_clock_scale(int) { return values.clock_scale; }
 void scheduler_set_clock_scale(int, double factor) { values.clock_scale = factor; }
+
+// The data-file reader: fills the buffer with ui_test::history (bounded as the real one is).
+namespace ui_test {
+std::string history;
+int history_size_asked;
+}
+int datafile_load_game_text(const DriverEntry *, char *buffer, int size) {
+    history_size_asked = size;
+    if (history.empty()) {
+        buffer[0] = '\0';
+        return 1;
+    }
+    std::strncpy(buffer, history.c_str(), static_cast<std::size_t>(size) - 1);
+    buffer[size - 1] = '\0';
+    return 0;
+}

@@ -16,7 +16,7 @@ enum : int {
     K_ESC = 0x01, K_1 = 0x02, K_5 = 0x06, K_TAB = 0x0f, K_P = 0x19, K_O = 0x18, K_K = 0x25,
     K_A = 0x1e, K_Z = 0x2c, K_LSHIFT = 0x2a, K_RSHIFT = 0x36, K_F1 = 0x3b, K_F3 = 0x3d,
     K_F7 = 0x41, K_F12 = 0x58, K_KP5 = 0x4c, K_LEFT = 0xcb, K_RIGHT = 0xcd, K_UP = 0xc8,
-    K_DOWN = 0xd0, K_TILDE = 0x29,
+    K_DOWN = 0xd0, K_TILDE = 0x29, K_ENTER = 0x1c,
 };
 
 // Thrown by the presenter when the script has run out, to leave a modal loop.
@@ -38,6 +38,10 @@ struct SliderValues {
     double clock_scale = 1.0;
 };
 extern SliderValues values;
+
+// The game's history text for the fake data-file reader (empty: none), and the size it was given.
+extern std::string history;
+extern int history_size_asked;
 
 // One glyph drawn with the UI font: its code and bitmap position.
 struct Glyph {

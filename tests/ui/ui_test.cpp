@@ -12,6 +12,8 @@
 #include "fileio.h"
 #include "ui/ui_harness.h"
 #include "ui_text.h"
+#include "chips/ticket.h"
+#include "common.h"
 
 std::string ui_game_info_text(int startup_form);
 std::string ui_warnings_text(void);
@@ -380,4 +382,102 @@ TEST_F(UiTest, DebugOptionKeepsTheSlidersHidden) {
     script({{K_TILDE}, {}, {}});
     run();
     EXPECT_TRUE(lines().empty());
+}
+
+TEST_F(UiTest, MenuNavigationAndResume) {
+    // Tab opens the list with the first item selected; the list is drawn before the keys are read.
+    // The selected row: the item between the right arrow at its left end and the left arrow.
+    auto selected = [&]() -> std::string {
+        for (const std::string &l : lines())
+            if (l.size() > 2 && l.front() == '\x1a' && l.back() == '\x1b') {
+                std::size_t a = l.find_first_not_of(' ', 1), b = l.find_last_not_of(' ', l.size() - 2);
+                return l.substr(a, b - a + 1);
+            }
+        return "";
+    };
+    script({{K_TAB}});
+    run();
+    const std::vector<std::string> items = {"Game Information", "Game History", "Reset Game", "Return to Game"};
+    const std::vector<std::string> shown = lines();
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(std::vector<std::string>(shown.begin() + 1, shown.end()), items);
+    EXPECT_EQ(selected(), "Bookkeeping Info");
+    // Up on the first item selects the last; Down there wraps to the first.
+    script({{K_UP}, {}});
+    run();
+    EXPECT_EQ(selected(), "Return to Game");
+    script({{K_DOWN}, {}, {K_DOWN}, {}, {K_DOWN}, {}, {K_DOWN}, {}});
+    run();
+    EXPECT_EQ(selected(), "Reset Game");
+    // Reset Game resets and the menu stays open on it.
+    script({{K_ENTER}, {}});
+    run();
+    EXPECT_EQ(record.resets, 1);
+    EXPECT_EQ(selected(), "Reset Game");
+    // Esc closes the menu (and does not quit); Tab reopens it on the same item.
+    bool quit = true;
+    script({{K_ESC}, {}, {K_TAB}, {}});
+    run(&quit);
+    EXPECT_FALSE(quit);
+    EXPECT_EQ(selected(), "Reset Game");
+    // Return to Game closes it; the next opening starts at the first item.
+    script({{K_DOWN}, {}, {K_ENTER}, {}, {K_TAB}, {}});
+    run();
+    EXPECT_EQ(selected(), "Bookkeeping Info");
+    // Tab inside a page closes the menu; the next opening is inside that page again.
+    script({{K_DOWN}, {}, {K_ENTER}, {}, {K_TAB}, {}, {}, {K_TAB}, {}});
+    run();
+    EXPECT_EQ(lines()[0], "Example");
+    // Enter goes back to the list with the page's item selected.
+    script({{K_ENTER}, {}, {}});
+    run();
+    EXPECT_EQ(selected(), "Game Information");
+    // The sliders close the menu from outside, which remembers nothing: Tab hides them and
+    // reopens where the menu was last closed by its own keys, inside the page.
+    script({{K_TILDE}, {}});
+    run();
+    EXPECT_EQ(lines(), std::vector<std::string>{"Brightness 100%"});
+    script({{K_TAB}, {}});
+    run();
+    EXPECT_EQ(lines()[0], "Example");
+}
+
+TEST_F(UiTest, BookkeepingText) {
+    coin_count[0] = 12;
+    coin_lockout[1] = 1;
+    script({{}});
+    step();
+    glyphs.clear();
+    EXPECT_EQ(ui_bookkeeping_page(bitmap, 1), 1);
+    EXPECT_EQ(lines(), (std::vector<std::string>{"Coin A: 12", "Coin B: NA (locked)", "Coin C: NA", "Coin D: NA",
+                                                 "\x1a Return to Main Menu \x1b"}));
+    // The ticket count is unsigned past 2^31.
+    dispensed_tickets = 0x80000000u;
+    glyphs.clear();
+    ui_bookkeeping_page(bitmap, 1);
+    EXPECT_EQ(lines()[0], "Tickets dispensed: 2147483648");
+}
+
+TEST_F(UiTest, HistoryPage) {
+    script({{}, {}});
+    step();
+    glyphs.clear();
+    EXPECT_EQ(ui_history_page(bitmap, 1), 1);
+    EXPECT_EQ(lines(), (std::vector<std::string>{"History not available", "\x1a Return to Main Menu \x1b"}));
+
+    // A text of 8191 characters: the reader gets room less the closing line, which still fits.
+    history.assign(8191, 'w');
+    for (std::size_t i = 7; i < history.size(); i += 8)
+        history[i] = ' ';
+    glyphs.clear();
+    step();
+    EXPECT_EQ(ui_history_page(bitmap, 1), 1);
+    EXPECT_LT(history_size_asked, 8192);
+    EXPECT_FALSE(lines().empty());
+    EXPECT_EQ(lines().back(), "\x19");   // more lines below
+    // Leaving frees the text; Esc goes back to the list.
+    forget_presses();
+    script({{K_ESC}});
+    step();
+    EXPECT_EQ(ui_history_page(bitmap, 1), 0);
 }

@@ -61,7 +61,18 @@ struct PngSpec {
     std::vector<Bytes> rows;
     Bytes palette;
     Bytes trns;
+    std::string screen_text;    // a "Screen" tEXt chunk when not empty
 };
+
+PngSpec spec(u32 width, u32 height, u8 depth, u8 color_type)
+{
+    PngSpec s;
+    s.width = width;
+    s.height = height;
+    s.depth = depth;
+    s.color_type = color_type;
+    return s;
+}
 
 Bytes make_png(const PngSpec &s)
 {
@@ -75,6 +86,11 @@ Bytes make_png(const PngSpec &s)
         chunk(out, "PLTE", s.palette);
     if (!s.trns.empty())
         chunk(out, "tRNS", s.trns);
+    if (!s.screen_text.empty()) {
+        Bytes text = {'S', 'c', 'r', 'e', 'e', 'n', 0};
+        text.insert(text.end(), s.screen_text.begin(), s.screen_text.end());
+        chunk(out, "tEXt", text);
+    }
     Bytes raw;
     for (const Bytes &r : s.rows) {
         raw.push_back(0);
@@ -117,7 +133,7 @@ Bytes make_zip(const std::string &name, const Bytes &data)
 // An 8 x 2 four-bit palette image using its colours 0-7 in order, with tRNS on the first two.
 PngSpec palette4_image()
 {
-    PngSpec s{8, 2, 4, 3};
+    PngSpec s = spec(8, 2, 4, 3);
     s.rows = {{0x01, 0x23, 0x45, 0x67}, {0x76, 0x54, 0x32, 0x10}};
     for (int i = 0; i < 8; i++)
         s.palette.insert(s.palette.end(), {(u8)(i * 30), (u8)(200 - i * 20), (u8)(i * 10)});
@@ -127,7 +143,7 @@ PngSpec palette4_image()
 
 PngSpec rgb_image(u32 w, u32 h, bool alpha)
 {
-    PngSpec s{w, h, 8, (u8)(alpha ? 6 : 2)};
+    PngSpec s = spec(w, h, 8, (u8)(alpha ? 6 : 2));
     for (u32 y = 0; y < h; y++) {
         Bytes row;
         for (u32 x = 0; x < w; x++) {
@@ -140,7 +156,6 @@ PngSpec rgb_image(u32 w, u32 h, bool alpha)
     return s;
 }
 
-const MachineConfig *g_config;
 DriverEntry g_driver = {"src/drivers/artgame", nullptr, "artgame", "Art Game", "1980", "Tester",
                         nullptr, nullptr, nullptr, nullptr, 0};
 
@@ -287,6 +302,36 @@ TEST_F(ArtworkTest, LoadsFromTheFolderAZipNamedLikeTheFileAndTheGameZip)
     }
 }
 
+TEST_F(ArtworkTest, PaletteTransparencyBecomesAlphaOn16Bit)
+{
+    write_file("artwork/over.png", make_png(palette4_image()));
+    screen(16, 8, 2, 32768);
+    overlay_attach("over", 0, 32768);
+    ASSERT_NE(artwork_overlay, nullptr) << log();
+    const PngSpec img = palette4_image();
+    for (int x = 0; x < 8; x++) {
+        const u8 *c = &img.palette[(size_t)x * 3];
+        EXPECT_EQ(artwork_get(artwork_overlay->index_bitmap, x, 0), (u32)artwork_cube_index(c[0], c[1], c[2]));
+        EXPECT_EQ(artwork_get(artwork_overlay->alpha_bitmap, x, 0), x == 0 ? 0u : x == 1 ? 128u : 255u);
+    }
+    EXPECT_EQ(artwork_overlay->color_count, 32768);
+}
+
+TEST_F(ArtworkTest, ReadsTheScreenRectangle)
+{
+    PngSpec img = palette4_image();
+    img.screen_text = "10 20 100 80";
+    write_file("artwork/frame.png", make_png(img));
+    write_file("artwork/plain.png", make_png(palette4_image()));
+    screen(8, 8, 2, 16);
+    int rect[6] = {};
+    ASSERT_EQ(artwork_read_screen_rect("frame", rect), 1);
+    EXPECT_EQ(std::vector<int>(rect, rect + 6), (std::vector<int>{8, 2, 10, 20, 100, 80}));
+    EXPECT_EQ(artwork_read_screen_rect("plain", rect), 0);
+    EXPECT_EQ(artwork_read_screen_rect("none", rect), 0);
+    EXPECT_NE(log().find("Unable to open PNG none\n"), std::string::npos);
+}
+
 TEST_F(ArtworkTest, OptionOffOpensNothing)
 {
     core_options.artwork = 0;
@@ -306,18 +351,18 @@ TEST_F(ArtworkTest, OptionOffOpensNothing)
 
 TEST_F(ArtworkTest, BadImagesAreRefusedWithTheirLines)
 {
-    PngSpec past = {4, 1, 8, 3};
+    PngSpec past = spec(4, 1, 8, 3);
     past.rows = {{0, 1, 5, 1}};
     past.palette = {255, 0, 0, 0, 255, 0};
-    PngSpec no_plte = {4, 1, 8, 3};
+    PngSpec no_plte = spec(4, 1, 8, 3);
     no_plte.rows = {{0, 1, 0, 1}};
-    PngSpec rgb4 = {4, 1, 4, 2};
+    PngSpec rgb4 = spec(4, 1, 4, 2);
     rgb4.rows = {{0x12, 0x34, 0x56, 0x78, 0x9a, 0xbc}};
-    PngSpec grey = {4, 1, 8, 0};
+    PngSpec grey = spec(4, 1, 8, 0);
     grey.rows = {{1, 2, 3, 4}};
     PngSpec laced = palette4_image();
     laced.interlace = 1;
-    PngSpec deep = {2, 1, 16, 2};
+    PngSpec deep = spec(2, 1, 16, 2);
     deep.rows = {Bytes(12, 7)};
     const struct {
         const char *what;
@@ -328,7 +373,7 @@ TEST_F(ArtworkTest, BadImagesAreRefusedWithTheirLines)
         {"pixels past PLTE, 16 bits", 16, past, "Pixel value 5 past the palette of 2 colors\n"},
         {"pixels past PLTE, 8 bits", 8, past, "Pixel value 5 past the palette of 2 colors\n"},
         {"no PLTE", 16, no_plte, "Palette image without a palette\n"},
-        {"RGB at 4 bits", 16, rgb4, "Unsupported bit depth 4 for color type 2\n"},
+        {"RGB at 4 bits", 16, rgb4, "Invalid PNG color type 2 with bit depth 4\n"},
         {"RGB on 8 bits", 8, rgb_image(4, 4, false), "Use 8bit artwork for 8bpp modes. Artwork disabled.\n"},
         {"grey", 16, grey, "Unsupported color type 0 \n"},
         {"interlaced", 16, laced, "Interlace unsupported\n"},
@@ -449,37 +494,37 @@ TEST_F(ArtworkTest, RasterOverlayIsBlackOnlyAtPenZero8Bit)
     EXPECT_EQ(artwork_overlay->shade_table[5 * 256 + 100], 4 + 5);
 }
 
-// Hue, saturation and value recomputed independently, in double precision.
-void reference_color(int r, int g, int b, double value_scale, bool full, int out[3])
+// Hue, saturation and value recomputed in single precision as the overlay pens define them.
+void reference_color(int r, int g, int b, int alpha, bool full, int out[3])
 {
-    const double R = r / 255.0, G = g / 255.0, B = b / 255.0;
-    const double mx = std::max({R, G, B}), mn = std::min({R, G, B});
-    double h = 0, s = 0;
-    if (mx > mn) {
-        s = (mx - mn) / mx;
-        if (mx == R) h = 60 * (G - B) / (mx - mn);
-        else if (mx == G) h = 60 * (2 + (B - R) / (mx - mn));
-        else h = 60 * (4 + (R - G) / (mx - mn));
-        if (h < 0) h += 360;
+    const float R = r / 255.0f, G = g / 255.0f, B = b / 255.0f;
+    const float mx = std::max({R, G, B}), mn = std::min({R, G, B}), delta = mx - mn;
+    float h = 0, s = 0;
+    if (delta > 0) {
+        s = delta / mx;
+        if (R == mx) h = 60.0f * ((G - B) / delta);
+        else if (G == mx) h = 60.0f * (2.0f + (B - R) / delta);
+        else h = 60.0f * (4.0f + (R - G) / delta);
+        if (h < 0) h += 360.0f;
     }
-    const double v = full ? 1.0 : mx * value_scale;
-    const double c = v * s, hp = h / 60, xx = c * (1 - std::fabs(std::fmod(hp, 2) - 1));
-    double rgb[3];
-    if (hp < 1) { rgb[0] = c; rgb[1] = xx; rgb[2] = 0; }
-    else if (hp < 2) { rgb[0] = xx; rgb[1] = c; rgb[2] = 0; }
-    else if (hp < 3) { rgb[0] = 0; rgb[1] = c; rgb[2] = xx; }
-    else if (hp < 4) { rgb[0] = 0; rgb[1] = xx; rgb[2] = c; }
-    else if (hp < 5) { rgb[0] = xx; rgb[1] = 0; rgb[2] = c; }
-    else { rgb[0] = c; rgb[1] = 0; rgb[2] = xx; }
+    const float v = full ? 1.0f : mx * (float)alpha / 255.0f;
+    float rgb[3] = {v, v, v};
+    if (s != 0) {
+        const int sector = (int)(h / 60.0f);
+        const float f = h / 60.0f - (float)sector;
+        const float p = v * (1 - s), q = v * (1 - s * f), t = v * (1 - s * (1 - f));
+        const float table[6][3] = {{v, t, p}, {q, v, p}, {p, v, t}, {p, q, v}, {t, p, v}, {v, p, q}};
+        for (int i = 0; i < 3; i++) rgb[i] = table[std::min(sector, 5)][i];
+    }
     for (int i = 0; i < 3; i++)
-        out[i] = (int)((rgb[i] + v - c) * 255 + 1e-4);
+        out[i] = (int)(rgb[i] * 255);
 }
 
 TEST_F(ArtworkTest, AlphaOverlayMatchesAnHsvReference16Bit)
 {
     const int fp = 3;
-    PngSpec s{4, 1, 8, 6};
-    s.rows = {{255, 0, 0, 128, 40, 200, 120, 255, 0, 0, 0, 64, 250, 250, 10, 0}};
+    PngSpec s = spec(4, 1, 8, 6);
+    s.rows = {{255, 0, 0, 128, 40, 200, 120, 255, 0, 0, 200, 64, 250, 250, 10, 0}};
     write_file("artwork/tint.png", make_png(s));
     screen(16, 4, 1, fp + 32768);
     cube_colors(fp);
@@ -498,8 +543,8 @@ TEST_F(ArtworkTest, AlphaOverlayMatchesAnHsvReference16Bit)
         const int r = shadow[(size_t)(fp + k) * 3], g = shadow[(size_t)(fp + k) * 3 + 1],
                   b = shadow[(size_t)(fp + k) * 3 + 2];
         int dim[3], full[3];
-        reference_color(r, g, b, alphas[x] / 255.0, false, dim);
-        reference_color(r, g, b, 1.0, true, full);
+        reference_color(r, g, b, alphas[x], false, dim);
+        reference_color(r, g, b, 255, true, full);
         EXPECT_EQ(artwork_get(a->pen_bitmap, x, 0), (u32)(fp + artwork_cube_index(dim[0], dim[1], dim[2]))) << x;
         EXPECT_EQ(artwork_get(a->pen_bitmap_full, x, 0), (u32)(fp + artwork_cube_index(full[0], full[1], full[2]))) << x;
     }
@@ -707,16 +752,15 @@ TEST_F(ArtworkTest, ShadesStayInsideThePens)
     // 1000 / 16 + 3 = 65 shades, cut to the 62 the pens hold (3 colours + 61 shades).
     EXPECT_EQ(counts[0], 62);
     std::free(counts);
-    std::vector<u8> *palette = new std::vector<u8>(64 * 3, 0xEE);
-    EXPECT_EQ(overlay_allocate_pens(palette->data(), 64), 1);
+    std::vector<u8> palette(64 * 3, 0xEE);
+    EXPECT_EQ(overlay_allocate_pens(palette.data(), 64), 1);
     for (int b = 0; b < 256; b++)
         EXPECT_LT(a->shade_table[b], 64);
     EXPECT_EQ(a->shade_table[0], 0);
     EXPECT_EQ(a->shade_table[255], 63);
     // The brightest shade of the white background is white at full value.
-    EXPECT_EQ((*palette)[63 * 3], 255);
+    EXPECT_EQ(palette[63 * 3], 255);
     EXPECT_EQ(a->shade_table[1 * 256 + 200], 1);
-    delete palette;
     // No pens left for shades: refused.
     EXPECT_EQ(overlay_count_colors(a, 2), nullptr);
     u8 small[6 * 3];

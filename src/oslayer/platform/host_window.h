@@ -40,6 +40,8 @@ int host_window_minimized();
 // Desktop full screen on or off (the client area then covers the desktop).
 void host_window_set_full_screen(int on);
 void host_window_show_cursor(int show);
+// The smallest outer size that the user may drag the window to.
+void host_window_set_min_size(int width, int height);
 
 // Copies width x height pixels of a top-down buffer 1:1 to the client area at (x, y), clipped
 // to the client area. depth 8: each byte indexes colours (blue, green, red, spare); depth 16:
@@ -66,3 +68,4 @@ int host_headless_update_count();
 int host_headless_visible();
 int host_headless_full_screen();
 int host_headless_framed();
+void host_headless_min_size(int *width, int *height);

@@ -18,6 +18,7 @@ struct HostWindowBackend {
     int (*minimized)();
     void (*set_full_screen)(int on);
     void (*show_cursor)(int show);
+    void (*set_min_size)(int width, int height);
     u32 *(*canvas)(int *width, int *height);   // the client-size 0x00RRGGBB drawing canvas
     void (*update)();
 };

@@ -18,6 +18,7 @@ struct Headless {
     std::vector<u32> canvas, shown;
     int canvas_w = 0, canvas_h = 0, shown_w = 0, shown_h = 0;
     int updates = 0;
+    int min_w = 0, min_h = 0;
 };
 Headless hw;
 
@@ -58,6 +59,7 @@ void show(int s) { hw.visible = s != 0; }
 int minimized() { return 0; }
 void set_full_screen(int on) { hw.full_screen = on != 0; }
 void show_cursor(int) {}
+void set_min_size(int w, int h) { hw.min_w = w; hw.min_h = h; }
 u32 *canvas(int *w, int *h) {
     int cw, ch;
     client_of(&cw, &ch);
@@ -80,7 +82,7 @@ void update() {
 
 const HostWindowBackend host_window_headless_backend = {
     create, destroy, exists, id, frame_of, work_area, desktop_mode, get_rect, set_rect,
-    client_of, set_style, show, minimized, set_full_screen, show_cursor, canvas, update,
+    client_of, set_style, show, minimized, set_full_screen, show_cursor, set_min_size, canvas, update,
 };
 
 void host_headless_reset() { hw = Headless{}; }
@@ -101,3 +103,4 @@ int host_headless_update_count() { return hw.updates; }
 int host_headless_visible() { return hw.visible; }
 int host_headless_full_screen() { return hw.full_screen; }
 int host_headless_framed() { return hw.framed; }
+void host_headless_min_size(int *width, int *height) { *width = hw.min_w; *height = hw.min_h; }

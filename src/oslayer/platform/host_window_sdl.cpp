@@ -154,6 +154,11 @@ void show_cursor(int s) {
     if (sdl.video_started) SDL_ShowCursor(s ? SDL_ENABLE : SDL_DISABLE);
 }
 
+void set_min_size(int w, int h) {
+    // SDL's sizes are the client area's; the frame adds nothing here.
+    if (sdl.window) SDL_SetWindowMinimumSize(sdl.window, std::max(1, w), std::max(1, h));
+}
+
 u32 *canvas(int *w, int *h) {
     int cw = 0, ch = 0;
     client_size(&cw, &ch);
@@ -185,5 +190,5 @@ void update() {
 
 const HostWindowBackend host_window_sdl_backend = {
     create, destroy, exists, id, frame_size, work_area, desktop_mode, get_rect, set_rect,
-    client_size, set_style, show, minimized, set_full_screen, show_cursor, canvas, update,
+    client_size, set_style, show, minimized, set_full_screen, show_cursor, set_min_size, canvas, update,
 };

@@ -91,6 +91,9 @@ void input_headless_reset();
 // Devices present after the next open (mice and joysticks only when asked for by the open).
 void input_headless_set_devices(int keyboards, int mice, int joysticks);
 void input_headless_set_key(int scan_code, int down);
+// A function called before every keyboard read with the number of reads before it (null: none),
+// to script keys over a run; the count starts at 0 here.
+void input_headless_set_read_hook(void (*hook)(int reads));
 void input_headless_move_mouse(int mouse, int dx, int dy);
 void input_headless_set_mouse_button(int mouse, int button, int down);
 // A joystick's axes (bits as in JoystickCaps) with their ranges, and its button count.

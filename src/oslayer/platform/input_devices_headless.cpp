@@ -27,6 +27,10 @@ struct Script {
     int captured = 0;
 };
 Script script;
+// Called before every keyboard read with the number of reads before it, so that a test can
+// change the keys as the program goes on (null: none).
+void (*read_hook)(int reads);
+int reads_done;
 
 bool mouse_ok(int mouse) { return mouse >= 0 && mouse < INPUT_MAX_MICE; }
 bool joystick_ok(int joystick) { return joystick >= 0 && joystick < INPUT_MAX_JOYSTICKS; }
@@ -58,6 +62,7 @@ const char *headless_key_name(int scan_code) {
 }
 
 int headless_read_keyboard(u8 state[256]) {
+    if (read_hook) read_hook(reads_done++);
     if (script.fail_keyboard) return 1;
     std::memcpy(state, script.keys, sizeof script.keys);
     return 0;
@@ -105,7 +110,16 @@ const InputDevicesBackend input_headless_backend = {
     headless_window_visible, headless_capture_mouse,
 };
 
-void input_headless_reset() { script = Script{}; }
+void input_headless_reset() {
+    script = Script{};
+    read_hook = nullptr;
+    reads_done = 0;
+}
+
+void input_headless_set_read_hook(void (*hook)(int reads)) {
+    read_hook = hook;
+    reads_done = 0;
+}
 
 void input_headless_set_devices(int keyboards, int mice, int joysticks) {
     script.keyboards = keyboards > 0 ? 1 : 0;

@@ -1,0 +1,206 @@
+// The Dozerod test ROM set run end to end in-process: the real run sequence, 6809, memory system,
+// palette, input, sound, frame presentation and user interface, with the headless window, input
+// devices and audio. The keys that pass the start-up screens are scripted at the keyboard reads.
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "config.h"
+#include "coreopts.h"
+#include "cpuexec.h"
+#include "cpuintrf.h"
+#include "drivers/dozerod.h"
+#include "fileio.h"
+#include "oslayer/screen.h"
+#include "oslayer/platform/audio.h"
+#include "oslayer/platform/events.h"
+#include "oslayer/platform/host_window.h"
+#include "oslayer/platform/input_devices.h"
+#include "unzip.h"
+#include "zovi.h"
+
+extern int throttle;
+extern int frames_to_run;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// PC scan codes of the keys the script presses.
+constexpr int KEY_O = 0x18, KEY_K = 0x25, KEY_ENTER = 0x1c, KEY_5 = 0x06, KEY_1 = 0x02;
+
+// What the keyboard-read hook does and saw.
+struct Script {
+    std::map<int, std::vector<u32>> line_hashes_at;   // frame -> CRC of each screen line
+    std::vector<int> frames_to_hash;
+    int held_key = 0;                    // a key held once the game runs (0 none)
+    int game_started_at_read = -1;
+};
+Script script;
+
+std::vector<u32> screen_hash() {
+    std::vector<u32> lines;
+    const PixelBitmap *b = Machine->screen_bitmap;
+    if (!b) return lines;
+    // The colours the pens stand for, so that the hashes don't depend on how pens were allotted.
+    for (int y = 0; y < b->height; y++) {
+        std::vector<u8> rgb;
+        for (int x = 0; x < b->width; x++) {
+            u8 r, g, bl;
+            osd_read_pen_rgb(static_cast<const u8 *>(b->line[y])[x], &r, &g, &bl);
+            rgb.insert(rgb.end(), {r, g, bl});
+        }
+        lines.push_back(static_cast<u32>(crc32(0L, rgb.data(), static_cast<uInt>(rgb.size()))));
+    }
+    return lines;
+}
+
+// Before the game's first frame the start-up screens wait for keys: O then K for the legal
+// notice, then any key for the information screens. Each key is held for two reads and let go
+// for two. Once frames run, the hook hashes the screen at the frames asked for.
+void read_hook(int reads) {
+    const int frame = frame_number();
+    if (frame <= 0 && script.game_started_at_read < 0) {
+        static const int keys[] = {KEY_O, KEY_K, KEY_ENTER, KEY_ENTER, KEY_ENTER, KEY_ENTER};
+        const int step = reads / 2;
+        for (int k : {KEY_O, KEY_K, KEY_ENTER}) input_headless_set_key(k, 0);
+        if (step % 2 == 0 && step / 2 < 6) input_headless_set_key(keys[step / 2], 1);
+        return;
+    }
+    if (script.game_started_at_read < 0) {
+        script.game_started_at_read = reads;
+        for (int k : {KEY_O, KEY_K, KEY_ENTER}) input_headless_set_key(k, 0);
+    }
+    if (script.held_key) input_headless_set_key(script.held_key, 1);
+    for (int f : script.frames_to_hash)
+        if (f == frame && !script.line_hashes_at.count(f)) {
+            script.line_hashes_at[f] = screen_hash();
+            if (getenv("DOZEROD_DUMP") && Machine->screen_bitmap) {
+                const PixelBitmap *b = Machine->screen_bitmap;
+                std::string name = std::string(getenv("DOZEROD_DUMP")) + "/frame" + std::to_string(f) + ".ppm";
+                FILE *out = fopen(name.c_str(), "wb");
+                fprintf(out, "P6 %d %d 255\n", b->width, b->height);
+                for (int y = 0; y < b->height; y++)
+                    for (int x = 0; x < b->width; x++) {
+                        u8 c[3];
+                        osd_read_pen_rgb(static_cast<const u8 *>(b->line[y])[x], &c[0], &c[1], &c[2]);
+                        fwrite(c, 1, 3, out);
+                    }
+                fclose(out);
+            }
+        }
+}
+
+void set_path(char *&option, const std::string &value) {
+    free(option);
+    option = strdup(value.c_str());
+}
+
+std::vector<u8> read_file(const std::string &path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<u8>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+class DozerodRun : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/zovi_dozerod_XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        root = pattern;
+        set_path(state_directory, root + "/sta");
+        set_path(nvram_directory, root + "/nvram");
+        set_path(cfg_directory, root + "/cfg");
+        set_path(hiscore_directory, root + "/hi");
+        set_path(input_directory, root + "/inp");
+        set_path(memcard_directory, root + "/memcard");
+        set_path(snapshot_directory, root + "/snap");
+        set_path(artwork_directory, root + "/artwork");
+        set_path(rompath, ZOVI_TEST_ROMS);
+        decompose_rom_sample_path(rompath, samplepath);
+        stat_cache_flush();
+        zipfile_cache_flush();
+        core_options = CoreOptions{};
+        core_options.skip_prompts = 1;   // the test set's CRCs are not the list's
+        throttle = 0;
+        input_devices_use_headless(1);
+        host_window_use_headless(1);
+        audio_use_headless(1);
+        fresh_script();
+    }
+    void TearDown() override {
+        input_headless_set_read_hook(nullptr);
+        zipfile_cache_flush();
+        std::error_code ignored;
+        fs::remove_all(root, ignored);
+    }
+    static void fresh_script() {
+        script = Script{};
+        input_headless_reset();
+        input_headless_set_read_hook(read_hook);
+    }
+    int run(int frames) {
+        frames_to_run = frames;
+        frame_counter = 0;
+        force_escape = 0;   // the frame limit of the run before ended it through here
+        testing::internal::CaptureStdout();
+        const int result = game_run(0);
+        console = testing::internal::GetCapturedStdout();
+        return result;
+    }
+    std::string root, console;
+};
+
+TEST_F(DozerodRun, BootsDrawsAndCountsItsBootsInNvram) {
+    // The program draws its picture in about a second; from then on it stands still.
+    script.frames_to_hash = {1, 60, 600, 660};
+    ASSERT_EQ(run(700), 0) << console;
+    ASSERT_EQ(script.line_hashes_at.size(), 4u) << console;
+    const std::vector<u32> &first = script.line_hashes_at[1], &a = script.line_hashes_at[600],
+                           &b = script.line_hashes_at[660];
+    ASSERT_EQ(a.size(), 240u);
+    ASSERT_EQ(b.size(), 240u);
+    // Of the input strip (lines 200-203) only the random port's byte changes.
+    for (int y = 0; y < 240; y++)
+        if (y < 200 || y > 203) EXPECT_EQ(a[y], b[y]) << "line " << y;
+    EXPECT_NE(first, a);
+    // The stripes run diagonally: no two neighbouring lines of a bank band are alike.
+    EXPECT_NE(a[100], a[101]);
+
+    const std::vector<u8> nv = read_file(root + "/nvram/dozerod.nv");
+    ASSERT_EQ(nv.size(), 256u);
+    EXPECT_EQ(nv[0], 0xa5);
+    EXPECT_EQ(nv[1], 1);
+
+    fresh_script();
+    ASSERT_EQ(run(30), 0) << console;
+    const std::vector<u8> again = read_file(root + "/nvram/dozerod.nv");
+    ASSERT_EQ(again.size(), 256u);
+    EXPECT_EQ(again[1], 2);
+}
+
+TEST_F(DozerodRun, InputsChangeTheInputStrip) {
+    script.frames_to_hash = {100};
+    ASSERT_EQ(run(110), 0) << console;
+    ASSERT_EQ(script.line_hashes_at.count(100), 1u) << console << " last frame " << frame_number();
+    const std::vector<u32> at_rest = script.line_hashes_at[100];
+
+    fresh_script();
+    script.frames_to_hash = {100};
+    script.held_key = KEY_1;   // player 1 start: port 5 bit 2
+    ASSERT_EQ(run(110), 0) << console;
+    ASSERT_EQ(at_rest.size(), 240u);
+    ASSERT_EQ(script.line_hashes_at[100].size(), 240u);
+    for (int y = 0; y < 240; y++)
+        if (y < 200 || y > 203) EXPECT_EQ(script.line_hashes_at[100][y], at_rest[y]) << "line " << y;
+    EXPECT_NE(script.line_hashes_at[100][201], at_rest[201]);
+}
+
+}  // namespace
