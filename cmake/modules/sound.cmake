@@ -36,22 +36,24 @@ zovi_test(sound_os_tests
   LIBS zovi_sound zovi_platform)
 
 # Speech over the mixer with the real sample reader, from sets of WAVs written by Python's wave
-# module in the build folder.
-find_package(Python3 REQUIRED COMPONENTS Interpreter)
-set(ZOVI_SPEECH_WAVS ${CMAKE_BINARY_DIR}/speech_wavs)
-add_custom_command(OUTPUT ${ZOVI_SPEECH_WAVS}/16/votrax/STOP.wav
-  COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/sound/make_speech_wavs.py ${ZOVI_SPEECH_WAVS}
-  DEPENDS ${CMAKE_SOURCE_DIR}/tests/sound/make_speech_wavs.py)
-add_custom_target(speech_wavs DEPENDS ${ZOVI_SPEECH_WAVS}/16/votrax/STOP.wav)
-zovi_test(speech_tests
-  SOURCES ${CMAKE_SOURCE_DIR}/tests/sound/speech_test.cpp
-          ${CMAKE_SOURCE_DIR}/src/samples.cpp
-          ${CMAKE_SOURCE_DIR}/tests/sound/os_stream_fake.cpp
-          ${SOUND_TEST_FAKES}
-  LIBS zovi_sound
-  DEPENDS speech_wavs)
-if(TARGET speech_tests)
-  target_compile_definitions(speech_tests PRIVATE ZOVI_SPEECH_WAVS="${ZOVI_SPEECH_WAVS}")
+# module in the build folder (tests only: python3 is a test dependency).
+if(ZOVI_TESTS)
+  find_package(Python3 REQUIRED COMPONENTS Interpreter)
+  set(ZOVI_SPEECH_WAVS ${CMAKE_BINARY_DIR}/speech_wavs)
+  add_custom_command(OUTPUT ${ZOVI_SPEECH_WAVS}/16/votrax/STOP.wav
+    COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/sound/make_speech_wavs.py ${ZOVI_SPEECH_WAVS}
+    DEPENDS ${CMAKE_SOURCE_DIR}/tests/sound/make_speech_wavs.py)
+  add_custom_target(speech_wavs DEPENDS ${ZOVI_SPEECH_WAVS}/16/votrax/STOP.wav)
+  zovi_test(speech_tests
+    SOURCES ${CMAKE_SOURCE_DIR}/tests/sound/speech_test.cpp
+            ${CMAKE_SOURCE_DIR}/src/samples.cpp
+            ${CMAKE_SOURCE_DIR}/tests/sound/os_stream_fake.cpp
+            ${SOUND_TEST_FAKES}
+    LIBS zovi_sound
+    DEPENDS speech_wavs)
+  if(TARGET speech_tests)
+    target_compile_definitions(speech_tests PRIVATE ZOVI_SPEECH_WAVS="${ZOVI_SPEECH_WAVS}")
+  endif()
 endif()
 
 zovi_bench(sound_bench

@@ -130,3 +130,13 @@ zovi_bench(vector_bench SOURCES
   ${CMAKE_SOURCE_DIR}/src/chips/vector.cpp
   ${CMAKE_SOURCE_DIR}/src/chips/avgdvg.cpp
   ${ZOVI_VIDEO_TEST_SOURCES})
+# Tilemap painting and sprite lists.
+zovi_bench(tilemap_bench SOURCES
+  ${CMAKE_SOURCE_DIR}/bench/tilemap_bench.cpp
+  ${CMAKE_SOURCE_DIR}/src/tilemap.cpp
+  ${CMAKE_SOURCE_DIR}/src/tilemap_draw.cpp
+  ${CMAKE_SOURCE_DIR}/src/sprite.cpp
+  ${CMAKE_SOURCE_DIR}/src/oslayer/bitmap.cpp
+  ${CMAKE_SOURCE_DIR}/tests/fakes/fake_log.cpp
+  ${CMAKE_SOURCE_DIR}/tests/fakes/log_fake.cpp
+  ${CMAKE_SOURCE_DIR}/tests/fakes/machine_fake.cpp)

@@ -297,7 +297,9 @@ void dinput_poll_devices() {
     polled_once = true;
     platform_pump_events();   // the window's events, and the keys and mouse movement with them
 
-    if (!input_devices_window_visible()) {
+    // Without a shown window, or while the window has no keyboard focus (SDL's offscreen driver
+    // gives it none) and a key was typed at the console, the keys come from the console.
+    if (!input_devices_window_visible() || (!input_devices_have_focus() && console_key_waiting())) {
         // A console key is a whole press: it reads as down for this one poll, unlatched, so no
         // key of an earlier poll lingers.
         console_keys(key_state);

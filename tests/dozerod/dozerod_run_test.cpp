@@ -19,6 +19,7 @@
 #include "cpuintrf.h"
 #include "drivers/dozerod.h"
 #include "fileio.h"
+#include "timer.h"
 #include "oslayer/screen.h"
 #include "oslayer/platform/audio.h"
 #include "oslayer/platform/events.h"
@@ -40,9 +41,13 @@ constexpr int KEY_O = 0x18, KEY_K = 0x25, KEY_ENTER = 0x1c, KEY_5 = 0x06, KEY_1 
 // What the keyboard-read hook does and saw.
 struct Script {
     std::map<int, std::vector<u32>> line_hashes_at;   // frame -> CRC of each screen line
+    std::map<int, std::vector<u32>> strip_at;         // frame -> colours of input-strip line 201
     std::vector<int> frames_to_hash;
     int held_key = 0;                    // a key held once the game runs (0 none)
     int game_started_at_read = -1;
+    int save_at = 0, load_at = 0;        // frames at which a save or a load of slot 1 is asked for
+    int resets_left = 0;                 // machine resets still to ask for, at frame 5 of each pass
+    std::vector<int> free_timers;        // the pool's free timers at frame 3 of each pass
 };
 Script script;
 
@@ -80,9 +85,23 @@ void read_hook(int reads) {
         for (int k : {KEY_O, KEY_K, KEY_ENTER}) input_headless_set_key(k, 0);
     }
     if (script.held_key) input_headless_set_key(script.held_key, 1);
+    if (frame == 3) script.free_timers.push_back(timer_free_count());
+    if (frame == 5 && script.resets_left > 0) {
+        script.resets_left--;
+        machine_reset_request();
+    }
+    if (frame == script.save_at) state_request_schedule(1, '1');
+    if (frame == script.load_at) state_request_schedule(2, '1');
+    if (frame == script.save_at || frame == script.load_at) script.save_at = script.load_at = -1;
     for (int f : script.frames_to_hash)
         if (f == frame && !script.line_hashes_at.count(f)) {
             script.line_hashes_at[f] = screen_hash();
+            if (const PixelBitmap *b = Machine->screen_bitmap)
+                for (int x = 0; x < b->width; x++) {
+                    u8 r, g, bl;
+                    osd_read_pen_rgb(static_cast<const u8 *>(b->line[201])[x], &r, &g, &bl);
+                    script.strip_at[f].push_back(static_cast<u32>(r << 16 | g << 8 | bl));
+                }
             if (getenv("DOZEROD_DUMP") && Machine->screen_bitmap) {
                 const PixelBitmap *b = Machine->screen_bitmap;
                 std::string name = std::string(getenv("DOZEROD_DUMP")) + "/frame" + std::to_string(f) + ".ppm";
@@ -169,7 +188,9 @@ TEST_F(DozerodRun, BootsDrawsAndCountsItsBootsInNvram) {
     ASSERT_EQ(b.size(), 240u);
     // Of the input strip (lines 200-203) only the random port's byte changes.
     for (int y = 0; y < 240; y++)
-        if (y < 200 || y > 203) EXPECT_EQ(a[y], b[y]) << "line " << y;
+        if (y < 200 || y > 203) {
+            EXPECT_EQ(a[y], b[y]) << "line " << y;
+        }
     EXPECT_NE(first, a);
     // The stripes run diagonally: no two neighbouring lines of a bank band are alike.
     EXPECT_NE(a[100], a[101]);
@@ -199,8 +220,49 @@ TEST_F(DozerodRun, InputsChangeTheInputStrip) {
     ASSERT_EQ(at_rest.size(), 240u);
     ASSERT_EQ(script.line_hashes_at[100].size(), 240u);
     for (int y = 0; y < 240; y++)
-        if (y < 200 || y > 203) EXPECT_EQ(script.line_hashes_at[100][y], at_rest[y]) << "line " << y;
+        if (y < 200 || y > 203) {
+            EXPECT_EQ(script.line_hashes_at[100][y], at_rest[y]) << "line " << y;
+        }
     EXPECT_NE(script.line_hashes_at[100][201], at_rest[201]);
+}
+
+TEST_F(DozerodRun, MachineResetsKeepOnePairOfScanlineTimers) {
+    script.resets_left = 10;
+    ASSERT_EQ(run(100), 0) << console;
+    ASSERT_GE(script.free_timers.size(), 11u);
+    for (size_t i = 1; i < script.free_timers.size(); i++)
+        EXPECT_EQ(script.free_timers[i], script.free_timers[0]) << "after reset " << i;
+}
+
+TEST_F(DozerodRun, AStateSavedAndLoadedRunsOnLikeTheStraightRun) {
+    // A straight run, saving at frame 100; then a run that loads that state at frame 50: its
+    // frame 150 is the straight run's frame 200.
+    script.frames_to_hash = {200};
+    script.save_at = 100;
+    ASSERT_EQ(run(210), 0) << console;
+    ASSERT_TRUE(fs::exists(root + "/sta/dozerod-1.sta")) << console;
+    const std::vector<u32> straight = script.line_hashes_at[200];
+    const std::vector<u32> straight_strip = script.strip_at[200];
+    ASSERT_EQ(straight.size(), 240u);
+
+    fresh_script();
+    script.frames_to_hash = {150};
+    script.load_at = 50;
+    ASSERT_EQ(run(160), 0) << console;
+    const std::vector<u32> restored = script.line_hashes_at[150];
+    ASSERT_EQ(restored.size(), 240u);
+    for (int y = 0; y < 240; y++)
+        if (y < 200 || y > 203) {
+            EXPECT_EQ(restored[y], straight[y]) << "line " << y;
+        }
+    // In the input strip only the random port's entry (pixels 192-223) may differ: it follows
+    // the CPU's total cycle count, which a state does not carry.
+    const std::vector<u32> &a = script.strip_at[150];
+    ASSERT_EQ(a.size(), 256u);
+    for (int x = 0; x < 256; x++)
+        if (x < 192 || x > 223) {
+            EXPECT_EQ(a[x], straight_strip[x]) << "strip pixel " << x;
+        }
 }
 
 }  // namespace

@@ -152,6 +152,66 @@ TEST(TilemapOracle, EveryOrientationFlipAndDepthMatchesTheRotatedGamePicture)
                 }
 }
 
+TEST(TilemapOracle, RowAndColumnScrollsMatchTheShiftedGamePicture)
+{
+    const int W = TILES_X * TS, H = TILES_Y * TS;
+    const int row_values[3] = {3, -5, 17}, col_values[4] = {2, -9, 0, 30};
+    for (int depth : {8, 16, 32})
+        for (int orientation = 0; orientation < 8; orientation++)
+            for (int by_columns = 0; by_columns < 2; by_columns++) {
+                SCOPED_TRACE(testing::Message() << "depth " << depth << " orientation " << orientation
+                                                << (by_columns ? " columns" : " rows"));
+                Fixture fx(orientation, depth, W, H);
+                for (int t = 0; t < TILES_X * TILES_Y; t++)
+                    for (int v = 0; v < TS; v++)
+                        for (int u = 0; u < TS; u++) {
+                            const bool swap = orientation & ORIENT_SWAP_XY;
+                            tile_pens[t][swap ? u * TS + v : v * TS + u] = game_pen(t, u, v);
+                        }
+                tile_flip_base = 0;
+                Tilemap *tm = tilemap_new(oracle_tile_info, tilemap_scan_by_rows, TILEMAP_TYPE_OPAQUE, TS,
+                                          TS, TILES_X, TILES_Y);
+                ASSERT_NE(nullptr, tm);
+                // Tile flips of (offset & 3) make the picture asymmetric inside every tile.
+                if (by_columns) {
+                    tilemap_scroll_col_count(tm, 4);
+                    for (int c = 0; c < 4; c++)
+                        tilemap_col_scroll_y(tm, c, col_values[c]);
+                } else {
+                    tilemap_scroll_row_count(tm, 3);
+                    for (int r = 0; r < 3; r++)
+                        tilemap_row_scroll_x(tm, r, row_values[r]);
+                }
+                tilemap_update_visible(tm);
+                tilemap_paint(fx.screen, tm, 0, 0);
+                int bad = 0;
+                for (int gy = 0; gy < H && bad < 3; gy++)
+                    for (int gx = 0; gx < W && bad < 3; gx++) {
+                        int lx = gx, ly = gy;
+                        if (by_columns)
+                            ly = ((gy + col_values[gx / (W / 4)]) % H + H) % H;
+                        else
+                            lx = ((gx + row_values[gy / (H / 3)]) % W + W) % W;
+                        const int t = (ly / TS) * TILES_X + lx / TS;
+                        int u = lx % TS, v = ly % TS;
+                        if (t & 1)
+                            u = TS - 1 - u;
+                        if (t & 2)
+                            v = TS - 1 - v;
+                        const u32 want = game_pen(t, u, v) + 1u;
+                        int sx = gx, sy = gy;
+                        orient(orientation, W, H, sx, sy);
+                        const u32 got = pixel(fx.screen, sx, sy);
+                        if (got != want) {
+                            ADD_FAILURE() << "game (" << gx << "," << gy << ") want " << want << " got " << got;
+                            bad++;
+                        }
+                    }
+                if (bad)
+                    return;
+            }
+}
+
 // ---------------------------------------------------------------------------------------------
 // Mask kinds
 

@@ -15,7 +15,7 @@ struct Headless {
     HostRect rect = {};
     int framed = 1;
     bool visible = false, full_screen = false;
-    std::vector<u32> canvas, shown;
+    std::vector<u32> canvas;
     int canvas_w = 0, canvas_h = 0, shown_w = 0, shown_h = 0;
     int updates = 0;
     int min_w = 0, min_h = 0;
@@ -72,8 +72,8 @@ u32 *canvas(int *w, int *h) {
     *h = ch;
     return hw.canvas.empty() ? nullptr : hw.canvas.data();
 }
+// The canvas itself is what the screen shows: an update only counts (no copy per frame).
 void update() {
-    hw.shown = hw.canvas;
     hw.shown_w = hw.canvas_w;
     hw.shown_h = hw.canvas_h;
     hw.updates++;
@@ -97,7 +97,8 @@ void host_headless_set_frame(int width, int height) { hw.frame_w = width; hw.fra
 const u32 *host_headless_canvas(int *width, int *height) {
     *width = hw.shown_w;
     *height = hw.shown_h;
-    return hw.shown.empty() ? nullptr : hw.shown.data();
+    if (hw.canvas_w != hw.shown_w || hw.canvas_h != hw.shown_h) return nullptr;
+    return hw.canvas.empty() ? nullptr : hw.canvas.data();
 }
 int host_headless_update_count() { return hw.updates; }
 int host_headless_visible() { return hw.visible; }
