@@ -7,4 +7,4 @@ top="$(cd "$(dirname "$0")/.." && pwd)"
 bash "$top/scripts/setup.sh"
 cmake -S "$top" -B "$top/build/release" -DCMAKE_BUILD_TYPE=Release -DZOVI_TESTS=OFF -DZOVI_BENCH=OFF >/dev/null
 cmake --build "$top/build/release" -j "$(nproc)" --target zovi dozerod_test_roms
-exec "$top/build/release/zovi" -rompath "roms;$top/build/release/roms" "$@"
+exec "$top/build/release/zovi" -window -rompath "roms;$top/build/release/roms" "$@"
