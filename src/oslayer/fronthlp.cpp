@@ -644,7 +644,10 @@ void scan_path_for_known_roms(const char *path, int descend) {
 }
 
 int frontend_commands(const char *game_name) {
-    if (game_name == nullptr && show_help == 0 && list_mode == 0 && ident_mode == 0 && verify_mode == 0) show_help = 1;
+    // Without a game the usage is shown, unless a playback file is to name the game.
+    if (game_name == nullptr && playback_name == nullptr && show_help == 0 && list_mode == 0 &&
+        ident_mode == 0 && verify_mode == 0)
+        show_help = 1;
     if (show_help) {
         print_help();
         return 0;

@@ -77,6 +77,12 @@ TEST_F(Cli, WithoutAGameThePlainProgramShowsItsUsage) {
     EXPECT_EQ(r.err.rfind("game \"dozerox\" not supported\nthe name fuzzy matches the following supported games:\n", 0), 0u) << r.err;
     EXPECT_NE(r.err.find("dozerod"), std::string::npos) << r.err;
 
+    // A playback file names the game: without a game name it is not a help request.
+    r = zovi({"-playback", "nosuchlog"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out.find("Usage:"), std::string::npos) << r.out;
+    EXPECT_NE(r.err.find("couldn't open the input log \"nosuchlog\""), std::string::npos) << r.err;
+
     r = games({"alpha", "-?"});  // help even with a game
     EXPECT_EQ(r.status, 0);
     EXPECT_NE(r.out.find("Usage:  ZOVI gamename [options]\n"), std::string::npos);
