@@ -19,6 +19,7 @@
 #include "cpuintrf.h"
 #include "drivers/dozerod.h"
 #include "fileio.h"
+#include "hiscore.h"
 #include "timer.h"
 #include "oslayer/screen.h"
 #include "oslayer/platform/audio.h"
@@ -48,6 +49,8 @@ struct Script {
     int save_at = 0, load_at = 0;        // frames at which a save or a load of slot 1 is asked for
     int resets_left = 0;                 // machine resets still to ask for, at frame 5 of each pass
     std::vector<int> free_timers;        // the pool's free timers at frame 3 of each pass
+    std::map<int, int> reads_at_rest;    // address -> byte read through the memory system
+    int rom_byte_before = -1, rom_byte_after = -1;
 };
 Script script;
 
@@ -86,6 +89,13 @@ void read_hook(int reads) {
     }
     if (script.held_key) input_headless_set_key(script.held_key, 1);
     if (frame == 3) script.free_timers.push_back(timer_free_count());
+    if (frame == 10 && script.reads_at_rest.empty()) {
+        for (int address : {0x9502, 0x9503, 0x9600, 0x9700})
+            script.reads_at_rest[address] = cpu_space_read_byte(0, address);
+        script.rom_byte_before = cpu_space_read_byte(0, 0xa000);
+        cpu_space_write_byte(0, 0xa000, script.rom_byte_before ^ 0xff);
+        script.rom_byte_after = cpu_space_read_byte(0, 0xa000);
+    }
     if (frame == 5 && script.resets_left > 0) {
         script.resets_left--;
         machine_reset_request();
@@ -224,6 +234,17 @@ TEST_F(DozerodRun, InputsChangeTheInputStrip) {
             EXPECT_EQ(script.line_hashes_at[100][y], at_rest[y]) << "line " << y;
         }
     EXPECT_NE(script.line_hashes_at[100][201], at_rest[201]);
+}
+
+TEST_F(DozerodRun, PortsReadTheirDefaultsAtRestAndRomIgnoresWrites) {
+    ASSERT_EQ(run(20), 0) << console;
+    // Buttons and coins high, coinage 1 coin/1 credit, bonus 10000 and 3 lives, service mode off
+    // and outside the vertical blank.
+    EXPECT_EQ(script.reads_at_rest[0x9502], 0xff);
+    EXPECT_EQ(script.reads_at_rest[0x9503], 0xcf);
+    EXPECT_EQ(script.reads_at_rest[0x9600], 0x05);
+    EXPECT_EQ(script.reads_at_rest[0x9700] & 0x7f, 0x7f);
+    EXPECT_EQ(script.rom_byte_after, script.rom_byte_before);
 }
 
 TEST_F(DozerodRun, MachineResetsKeepOnePairOfScanlineTimers) {
