@@ -10,7 +10,8 @@ target_sources(zovi_input PRIVATE
 # file access (configuration files) and small fakes of the machine core, counters and mixer.
 set(ZOVI_INPUT_TEST_SUPPORT
   ${CMAKE_SOURCE_DIR}/tests/input/input_support.cpp
-  ${CMAKE_SOURCE_DIR}/tests/input/dozerod_ports.cpp
+  ${CMAKE_SOURCE_DIR}/tests/frontend/dozerod_records.cpp
+  ${CMAKE_SOURCE_DIR}/tests/fakes/driver_list_fake.cpp
   ${CMAKE_SOURCE_DIR}/tests/input/input_fakes.cpp
   ${CMAKE_SOURCE_DIR}/tests/fakes/fake_log.cpp
   ${CMAKE_SOURCE_DIR}/tests/fakes/log_fake.cpp)
@@ -32,7 +33,8 @@ zovi_test(input_sdl_tests
 
 zovi_bench(input_bench
   SOURCES ${CMAKE_SOURCE_DIR}/bench/input_bench.cpp
-          ${CMAKE_SOURCE_DIR}/tests/input/dozerod_ports.cpp
+          ${CMAKE_SOURCE_DIR}/tests/frontend/dozerod_records.cpp
+          ${CMAKE_SOURCE_DIR}/tests/fakes/driver_list_fake.cpp
           ${CMAKE_SOURCE_DIR}/tests/input/input_fakes.cpp
           ${CMAKE_SOURCE_DIR}/tests/fakes/fake_log.cpp
           ${CMAKE_SOURCE_DIR}/tests/fakes/log_fake.cpp

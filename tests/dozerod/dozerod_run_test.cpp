@@ -20,6 +20,7 @@
 #include "drivers/dozerod.h"
 #include "fileio.h"
 #include "hiscore.h"
+#include "integration/run_folders.h"
 #include "timer.h"
 #include "oslayer/screen.h"
 #include "oslayer/platform/audio.h"
@@ -128,10 +129,7 @@ void read_hook(int reads) {
         }
 }
 
-void set_path(char *&option, const std::string &value) {
-    free(option);
-    option = strdup(value.c_str());
-}
+using run_folders::set_path;
 
 std::vector<u8> read_file(const std::string &path) {
     std::ifstream in(path, std::ios::binary);
@@ -144,14 +142,7 @@ protected:
         char pattern[] = "/tmp/zovi_dozerod_XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
         root = pattern;
-        set_path(state_directory, root + "/sta");
-        set_path(nvram_directory, root + "/nvram");
-        set_path(cfg_directory, root + "/cfg");
-        set_path(hiscore_directory, root + "/hi");
-        set_path(input_directory, root + "/inp");
-        set_path(memcard_directory, root + "/memcard");
-        set_path(snapshot_directory, root + "/snap");
-        set_path(artwork_directory, root + "/artwork");
+        run_folders::put_under(root);
         set_path(rompath, ZOVI_TEST_ROMS);
         decompose_rom_sample_path(rompath, samplepath);
         stat_cache_flush();

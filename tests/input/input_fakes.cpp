@@ -30,7 +30,6 @@ u32 coin_count[4];
 u32 coin_last_state[4];
 u32 coin_lockout[4];
 u32 dispensed_tickets;
-const DriverEntry *driver_table[] = {nullptr};
 int frontend_commands(const char *) { return 1234; }
 int hiscore_allowed(void) { return 1; }
 

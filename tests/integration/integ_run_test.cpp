@@ -17,6 +17,7 @@
 #include "fakes/fake_log.h"
 #include "fileio.h"
 #include "integ_game.h"
+#include "run_folders.h"
 #include "unzip.h"
 #include "zovi.h"
 
@@ -137,10 +138,7 @@ void write_zip(const std::string &path, const std::vector<ZipMember> &members) {
     write_file(path, out);
 }
 
-void set_path(char *&option, const std::string &value) {
-    free(option);
-    option = strdup(value.c_str());
-}
+using run_folders::set_path;
 
 // The lines of a console text that end in "\n"; the loader's progress lines end in "\r".
 std::vector<std::string> report_lines(const std::string &text) {
@@ -197,14 +195,7 @@ protected:
         char pattern[] = "/tmp/zovi_integ_XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
         root = pattern;
-        set_path(state_directory, root + "/sta");
-        set_path(nvram_directory, root + "/nvram");
-        set_path(cfg_directory, root + "/cfg");
-        set_path(hiscore_directory, root + "/hi");
-        set_path(input_directory, root + "/inp");
-        set_path(memcard_directory, root + "/memcard");
-        set_path(snapshot_directory, root + "/snap");
-        set_path(artwork_directory, root + "/artwork");
+        run_folders::put_under(root);
         use_rom_folder("roms");
         core_options = CoreOptions{};
         core_options.skip_prompts = 1;
