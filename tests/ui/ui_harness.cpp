@@ -201,12 +201,6 @@ const char *core_name(u32) { return "M6809"; }
 const char *sound_entry_name(const SoundConfig *) { return "Noise"; }
 int sound_entry_chip_count(const SoundConfig *) { return 1; }
 int sound_entry_clock(const SoundConfig *) { return 0; }
-const DriverEntry placeholder_driver = [] {
-    DriverEntry d{};
-    d.name = "";
-    d.flags = DF_PLACEHOLDER;
-    return d;
-}();
 
 // The values the sliders adjust, kept by their owners.
 namespace ui_test {
