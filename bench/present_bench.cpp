@@ -44,7 +44,8 @@ void BM_PresentFrame256x240x8(benchmark::State &state) {
     for (int y = 0; y < 240; y++)
         for (int x = 0; x < 256; x++) static_cast<u8 *>(bitmap->line[y])[x] = static_cast<u8>(x ^ y);
     for (int i = 0; i < 256; i++) set_palette_entry(i, static_cast<u8>(i), static_cast<u8>(255 - i), static_cast<u8>(i * 3));
-    for (auto _ : state) present_frame(bitmap, 0);
+    // Through the drawing path itself: present_frame leaves out a window nobody can see.
+    for (auto _ : state) present_with_gdi(bitmap, 0);
     state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
     osd_teardown_display();
     osd_release_bitmap(bitmap);

@@ -16,6 +16,7 @@
 #include "input.h"
 #include "memory.h"
 #include "osdepend.h"
+#include "profiler.h"
 #include "sndintrf.h"
 #include "state.h"
 #include "zovi.h"
@@ -513,7 +514,9 @@ int run_loop_pass(void)
             run.core->load_registers(run.context);
         if (run.core->change_opcode_base)
             run.core->change_opcode_base(active_cpu_pc_byte_address());
+        profiler_section(PROFILER_CPU1 + (cpu & 7));
         int ran = run.core->run_cycles(slice_cycles);
+        profiler_section(PROFILER_END);
         // Cycles cut from the slice were never executed: they count neither as run nor as time.
         run.cycles_before_slice += ran - cpu_timeline[cpu].skipped_cycles;
         if (run.context_shared)

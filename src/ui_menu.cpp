@@ -6,12 +6,14 @@
 #include <string>
 
 #include "chips/ticket.h"
+#include "cheat.h"
 #include "common.h"
 #include "coreopts.h"
 #include "cpuintrf.h"
 #include "datafile.h"
 #include "driver.h"
 #include "input.h"
+#include "oslayer/osdepend.h"
 #include "ui_text.h"
 #include "usrintrf.h"
 #include "zovi.h"
@@ -125,15 +127,38 @@ void ui_menu_draw(PixelBitmap *bitmap, const char **items, const char **subitems
     (void)selected_cut;   // the full-text window of a cut sub-item is drawn by the pages that use sub-items
 }
 
+namespace {
+// Whether the game has an analog control that the analog page would list.
+bool game_has_analog_controls() {
+    if (!Machine->input_ports)
+        return false;
+    for (const InputPort *e = Machine->input_ports; (e->type & IPF_MASK_TYPE) != IPT_END; e++) {
+        const u32 type = e->type & IPF_MASK_TYPE;
+        if (type >= IPT_PADDLE && type <= IPT_PEDAL && (!(e->type & IPF_CHEAT_ONLY) || core_options.cheat))
+            return true;
+    }
+    return false;
+}
+}  // namespace
+
 void ui_config_menu_build(void) {
     config_menu_count = 0;
     auto add = [](int string, int kind) {
         config_menu_items[config_menu_count] = ui_string_lookup(string);
         config_menu_kinds[config_menu_count++] = kind;
     };
+    add(49, KIND_GENERAL_INPUTS);
+    add(54, KIND_GAME_INPUTS);
+    add(50, KIND_DIP);
+    if (game_has_analog_controls())
+        add(51, KIND_ANALOG);
+    if (osd_calibration_needed())
+        add(52, KIND_CALIBRATE);
     add(53, KIND_BOOKKEEPING);
     add(55, KIND_GAME_INFO);
     add(56, KIND_HISTORY);
+    if (core_options.cheat)
+        add(59, KIND_CHEAT);
     add(57, KIND_RESET);
     add(58, KIND_RETURN);
     config_menu_items[config_menu_count] = nullptr;
@@ -331,9 +356,15 @@ int ui_config_menu(PixelBitmap *bitmap, int state) {
     const int item = s % 4096, page_state = s >> 12;
     int r;
     switch (config_menu_kinds[item]) {
+    case KIND_DIP: r = ui_dip_switch_page(bitmap, page_state); break;
+    case KIND_GENERAL_INPUTS: r = ui_general_inputs_page(bitmap, page_state); break;
+    case KIND_GAME_INPUTS: r = ui_game_inputs_page(bitmap, page_state); break;
+    case KIND_ANALOG: r = ui_analog_page(bitmap, page_state); break;
+    case KIND_CALIBRATE: r = ui_calibration_page(bitmap, page_state); break;
     case KIND_BOOKKEEPING: r = ui_bookkeeping_page(bitmap, page_state); break;
     case KIND_GAME_INFO: r = ui_game_info_page(bitmap, page_state); break;
     case KIND_HISTORY: r = ui_history_page(bitmap, page_state); break;
+    case KIND_CHEAT: r = cheat_top_menu(bitmap, page_state); break;
     default: r = -1; break;
     }
     if (r == -1) {

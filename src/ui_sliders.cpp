@@ -1,8 +1,10 @@
 // The on-screen sliders: master and channel volume, overclock (with the cheat option),
-// brightness and gamma. One is shown at a time, in a box near the bottom of the UI area.
+// brightness and gamma, and for vector games the vector display's flicker and intensity. One is
+// shown at a time, in a box near the bottom of the UI area.
 #include <cstdio>
 #include <cstring>
 
+#include "chips/vector.h"
 #include "coreopts.h"
 #include "cpuintrf.h"
 #include "driver.h"
@@ -142,6 +144,32 @@ void slider_gamma(PixelBitmap *bitmap, int increment, int) {
     ui_slider_draw(bitmap, label, static_cast<int>((gamma - 0.5f) * 100 / 1.5f), 33);
 }
 
+void slider_vector_flicker(PixelBitmap *bitmap, int increment, int) {
+    if (increment) {
+        float level = vector_flicker_fetch() + static_cast<float>(increment * (control_held() ? 1 : 5));
+        if (level < 0.0f) level = 0.0f;
+        if (level > 100.0f) level = 100.0f;
+        vector_flicker_store(level);
+    }
+    const float level = vector_flicker_fetch();
+    char label[64];
+    std::snprintf(label, sizeof label, "%s %1.2f", ui_string_lookup(27), static_cast<double>(level));
+    ui_slider_draw(bitmap, label, static_cast<int>(level), 0);
+}
+
+void slider_vector_intensity(PixelBitmap *bitmap, int increment, int) {
+    if (increment) {
+        float intensity = vector_intensity_fetch() + static_cast<float>(increment) * 0.05f;
+        if (intensity < 0.5f) intensity = 0.5f;
+        if (intensity > 3.0f) intensity = 3.0f;
+        vector_intensity_store(intensity);
+    }
+    const float intensity = vector_intensity_fetch();
+    char label[64];
+    std::snprintf(label, sizeof label, "%s %1.2f", ui_string_lookup(28), static_cast<double>(intensity));
+    ui_slider_draw(bitmap, label, static_cast<int>((intensity - 0.5f) * 100 / 2.5f), 40);
+}
+
 void add(SliderCallback callback, int argument) {
     if (slider_count < MAX_SLIDERS)
         slider_table[slider_count++] = {callback, argument};
@@ -162,6 +190,10 @@ void ui_sliders_init(void) {
             add(slider_overclock, cpu);
     add(slider_brightness, 0);
     add(slider_gamma, 0);
+    if (Machine->config->video_flags & VF_VECTOR) {
+        add(slider_vector_flicker, 0);
+        add(slider_vector_intensity, 0);
+    }
 }
 
 int ui_slider_count(void) { return slider_count; }

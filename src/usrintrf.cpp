@@ -17,6 +17,7 @@
 #include "input.h"
 #include "oslayer/osdepend.h"
 #include "oslayer/screen.h"
+#include "profiler.h"
 #include "sndintrf.h"
 #include "ui_text.h"
 #include "zovi.h"
@@ -29,6 +30,7 @@ int config_menu_state;
 int slider_display_state;   // 0 hidden, -1 just switched on, n > 0 slider n - 1 shown
 int slider_last;
 int ui_single_step;
+int profiler_shown;
 
 // The pop-up text: room for the longest message the program formats (the save-state loader's
 // 84-character warnings, a full cheat name); longer texts are cut, never spilled.
@@ -226,6 +228,22 @@ int ui_process_frame(PixelBitmap *bitmap) {
         ui_popup_draw(bitmap, popup_text);
         if (--popup_frames_left == 0)
             screen_full_refresh();
+    }
+    if (ui_key_newly_down(IPT_UI_SHOW_PROFILER)) {
+        profiler_shown = !profiler_shown;
+        if (profiler_shown) {
+            profiler_enable();
+        } else {
+            profiler_disable();
+            screen_full_refresh();
+        }
+    }
+    if (profiler_shown)
+        profiler_display(bitmap);
+    if (ui_key_newly_down(IPT_UI_SHOW_GFX)) {
+        osd_set_sound_audible(0);
+        ui_gfx_viewer(bitmap);
+        osd_set_sound_audible(1);
     }
     return 0;
 }

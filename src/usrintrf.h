@@ -59,6 +59,11 @@ void ui_config_menu_build(void);
 // One frame of the menu or its open page: state -1 opens, else the stored state; 0 = closed.
 int ui_config_menu(PixelBitmap *bitmap, int state);
 // Pages: (bitmap, page state >= 1) -> the next page state, 0 back to the list, -1 close.
+int ui_dip_switch_page(PixelBitmap *bitmap, int state);
+int ui_general_inputs_page(PixelBitmap *bitmap, int state);
+int ui_game_inputs_page(PixelBitmap *bitmap, int state);
+int ui_analog_page(PixelBitmap *bitmap, int state);
+int ui_calibration_page(PixelBitmap *bitmap, int state);
 int ui_bookkeeping_page(PixelBitmap *bitmap, int state);
 int ui_history_page(PixelBitmap *bitmap, int state);
 void ui_scroll_text_draw(PixelBitmap *bitmap, int *scroll, int columns, int rows, const char *text);
@@ -66,3 +71,8 @@ void ui_scroll_text_draw(PixelBitmap *bitmap, int *scroll, int columns, int rows
 // ---- start-up screens and pages ---------------------------------------------------------------
 // Page state 0: the start-up form (1 while no key was pressed, then 0); 1 or more: menu page.
 int ui_game_info_page(PixelBitmap *bitmap, int state);
+
+// ---- graphics viewer -------------------------------------------------------------------------
+// Shows the palette and the decoded graphics sets in a loop of its own until Show Gfx or UI
+// Cancel; leaves a full refresh request behind.
+void ui_gfx_viewer(PixelBitmap *bitmap);

@@ -16,6 +16,7 @@
 #include "input.h"
 #include "osdepend.h"
 #include "palette.h"
+#include "profiler.h"
 #include "sndintrf.h"
 #include "sprite.h"
 #include "state.h"
@@ -557,7 +558,9 @@ void machine_close(void) {
 // Per frame
 
 int frame_update(void) {
+    profiler_section(PROFILER_SOUND);
     sound_system_update();
+    profiler_section(PROFILER_END);
     if (osd_will_skip_frame() == 0)
         screen_draw();
     if (ui_process_frame(output_bitmap) != 0)
@@ -572,8 +575,10 @@ void screen_draw(void) {
     if (full_refresh_pending)
         osd_mark_dirty_blocks(Machine->ui_left, Machine->ui_top, Machine->ui_left + Machine->ui_width - 1,
                               Machine->ui_top + Machine->ui_height - 1);
+    profiler_section(PROFILER_VIDEO);
     if (Machine->config->on_video_update)
         Machine->config->on_video_update(Machine->screen_bitmap, full_refresh_pending);
+    profiler_section(PROFILER_END);
     if (artwork_loaded())
         artwork_compose(artwork_bitmap, Machine->screen_bitmap, full_refresh_pending);
     full_refresh_pending = 0;

@@ -21,6 +21,7 @@ set(ZOVI_RECORDS_FAKES
 # The run sequence and the save states over those fakes.
 set(ZOVI_RECORDS_UNDER_TEST
   ${CMAKE_SOURCE_DIR}/src/zovi.cpp
+  ${CMAKE_SOURCE_DIR}/src/profiler.cpp
   ${CMAKE_SOURCE_DIR}/src/state.cpp
   ${CMAKE_SOURCE_DIR}/src/oslayer/bitmap.cpp
   ${ZOVI_RECORDS_FAKES})
@@ -53,7 +54,8 @@ zovi_test(state_disk_tests SOURCES
 
 target_sources(zovi_core PRIVATE
   ${CMAKE_SOURCE_DIR}/src/zovi.cpp
-  ${CMAKE_SOURCE_DIR}/src/state.cpp)
+  ${CMAKE_SOURCE_DIR}/src/state.cpp
+  ${CMAKE_SOURCE_DIR}/src/profiler.cpp)
 
 # CPU interface, interrupts and CPU lines, run loop and frame timing, timer pool and scheduler;
 # the scripted test CPU and the scheduler tests.
@@ -68,6 +70,7 @@ target_sources(zovi_core PRIVATE
 set(SCHED_TEST_SOURCES
   ${CMAKE_SOURCE_DIR}/src/cpuintrf.cpp
   ${CMAKE_SOURCE_DIR}/src/cpuexec.cpp
+  ${CMAKE_SOURCE_DIR}/src/profiler.cpp
   ${CMAKE_SOURCE_DIR}/src/timer.cpp
   ${CMAKE_SOURCE_DIR}/src/state.cpp
   ${CMAKE_SOURCE_DIR}/tests/core/testcpu.cpp
@@ -78,7 +81,7 @@ set(SCHED_TEST_SOURCES
   ${CMAKE_SOURCE_DIR}/tests/fakes/input_fake.cpp
   ${CMAKE_SOURCE_DIR}/tests/fakes/machine_fake.cpp
   ${CMAKE_SOURCE_DIR}/tests/fakes/fileio_fake.cpp)
-foreach(t timer scheduler interrupts frame cpuintrf)
+foreach(t timer scheduler interrupts frame cpuintrf profiler)
   zovi_test(sched_${t}_test SOURCES ${SCHED_TEST_SOURCES} ${CMAKE_SOURCE_DIR}/tests/core/sched_${t}_test.cpp)
 endforeach()
 
@@ -116,3 +119,10 @@ zovi_bench(memory_bench SOURCES
   ${CMAKE_SOURCE_DIR}/tests/fakes/ui_fake.cpp
   ${CMAKE_SOURCE_DIR}/tests/fakes/fileio_fake.cpp
   ${CMAKE_SOURCE_DIR}/bench/memory_bench.cpp)
+
+# The profiler's section marks (the run loop's CPU slice, the video and sound updates).
+zovi_bench(profiler_bench SOURCES
+  ${CMAKE_SOURCE_DIR}/src/profiler.cpp
+  ${CMAKE_SOURCE_DIR}/tests/fakes/fake_log.cpp
+  ${CMAKE_SOURCE_DIR}/tests/fakes/log_fake.cpp
+  ${CMAKE_SOURCE_DIR}/bench/profiler_bench.cpp)

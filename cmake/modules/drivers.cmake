@@ -26,13 +26,54 @@ zovi_test(dozerod_board_test
   SOURCES ${CMAKE_SOURCE_DIR}/tests/dozerod/dozerod_board_test.cpp
   LIBS ${ZOVI_LIBS})
 
-# The test ROM set run end to end in-process, headless.
+# The test ROM set run end to end in-process, headless: the run itself, and an input recording
+# played back.
 if(TARGET dozerod_test_roms)
-  zovi_test(dozerod_run_test
-    SOURCES ${CMAKE_SOURCE_DIR}/tests/dozerod/dozerod_run_test.cpp
+  foreach(run_test dozerod_run_test dozerod_record_test)
+    zovi_test(${run_test}
+      SOURCES ${CMAKE_SOURCE_DIR}/tests/dozerod/${run_test}.cpp
+              ${CMAKE_SOURCE_DIR}/tests/dozerod/dozerod_run_harness.cpp
+      LIBS ${ZOVI_LIBS}
+      DEPENDS dozerod_test_roms)
+    if(TARGET ${run_test})
+      target_compile_definitions(${run_test} PRIVATE ZOVI_TEST_ROMS="${ZOVI_TEST_ROMS}")
+    endif()
+  endforeach()
+endif()
+
+# The scanline interrupts over whole runs: the driver's interrupt-line calls are seen through the
+# linker's --wrap (which takes the C++ function's mangled name).
+if(TARGET dozerod_test_roms)
+  zovi_test(dozerod_timeline_test
+    SOURCES ${CMAKE_SOURCE_DIR}/tests/dozerod/dozerod_timeline_test.cpp
+            ${CMAKE_SOURCE_DIR}/tests/dozerod/dozerod_run_harness.cpp
     LIBS ${ZOVI_LIBS}
     DEPENDS dozerod_test_roms)
-  if(TARGET dozerod_run_test)
-    target_compile_definitions(dozerod_run_test PRIVATE ZOVI_TEST_ROMS="${ZOVI_TEST_ROMS}")
+  if(TARGET dozerod_timeline_test)
+    target_compile_definitions(dozerod_timeline_test PRIVATE ZOVI_TEST_ROMS="${ZOVI_TEST_ROMS}")
+    target_link_options(dozerod_timeline_test PRIVATE -Wl,--wrap=_Z18cpu_drive_irq_lineiii)
+  endif()
+endif()
+
+# Whole runs of the test ROM set, in emulated frames per second.
+if(TARGET dozerod_test_roms)
+  zovi_bench(dozerod_bench
+    SOURCES ${CMAKE_SOURCE_DIR}/bench/dozerod_bench.cpp
+    LIBS ${ZOVI_LIBS}
+    DEPENDS dozerod_test_roms)
+  if(TARGET dozerod_bench)
+    target_compile_definitions(dozerod_bench PRIVATE ZOVI_TEST_ROMS="${ZOVI_TEST_ROMS}")
+  endif()
+endif()
+
+# The program in a real X window on the test set: the test starts Xvfb and sends X key events with
+# xdotool, and skips when either is missing.
+if(TARGET dozerod_test_roms)
+  zovi_test(dozerod_window_test
+    SOURCES ${CMAKE_SOURCE_DIR}/tests/dozerod/dozerod_window_test.cpp
+    DEPENDS zovi dozerod_test_roms)
+  if(TARGET dozerod_window_test)
+    target_compile_definitions(dozerod_window_test PRIVATE ZOVI_TEST_ROMS="${ZOVI_TEST_ROMS}"
+                               ZOVI_PROGRAM="$<TARGET_FILE:zovi>")
   endif()
 endif()

@@ -94,6 +94,15 @@ zovi_test(display_tests
           ${CMAKE_SOURCE_DIR}/tests/display/presentation_test.cpp
           ${CMAKE_SOURCE_DIR}/tests/display/window_test.cpp
           ${CMAKE_SOURCE_DIR}/tests/display/surface_test.cpp
+          ${CMAKE_SOURCE_DIR}/tests/display/surface_output_test.cpp
+          ${CMAKE_SOURCE_DIR}/tests/display/display_fakes.cpp
+          ${CMAKE_SOURCE_DIR}/tests/program/program_stubs.cpp
+          ${CMAKE_SOURCE_DIR}/tests/program/test_drivers.cpp
+  LIBS zovi_oslayer zovi_platform zovi_blitters)
+
+# The surface output over SDL2's own display device, with SDL's offscreen driver.
+zovi_test(display_sdl_tests
+  SOURCES ${CMAKE_SOURCE_DIR}/tests/display/surface_sdl_test.cpp
           ${CMAKE_SOURCE_DIR}/tests/display/display_fakes.cpp
           ${CMAKE_SOURCE_DIR}/tests/program/program_stubs.cpp
           ${CMAKE_SOURCE_DIR}/tests/program/test_drivers.cpp
@@ -112,6 +121,13 @@ if(X11_FOUND)
     target_link_libraries(display_x11_tests PRIVATE X11::X11)
   endif()
 endif()
+
+zovi_bench(surface_bench
+  SOURCES ${CMAKE_SOURCE_DIR}/bench/surface_bench.cpp
+          ${CMAKE_SOURCE_DIR}/tests/display/display_fakes.cpp
+          ${CMAKE_SOURCE_DIR}/tests/program/program_stubs.cpp
+          ${CMAKE_SOURCE_DIR}/tests/program/test_drivers.cpp
+  LIBS zovi_oslayer zovi_platform zovi_blitters)
 
 zovi_bench(present_bench
   SOURCES ${CMAKE_SOURCE_DIR}/bench/present_bench.cpp

@@ -27,3 +27,11 @@ target_sources(zovi_platform PRIVATE
   ${CMAKE_SOURCE_DIR}/src/oslayer/platform/host_window_sdl.cpp
   ${CMAKE_SOURCE_DIR}/src/oslayer/platform/host_window_headless.cpp
   ${CMAKE_SOURCE_DIR}/src/oslayer/platform/display_modes.cpp)
+
+# Display surfaces for the surface output: memory surfaces, palettes, gamma ramps and clippers,
+# over an SDL2 device (display modes, real full screen, the game window's texture) or a
+# headless one with scripted results.
+target_sources(zovi_platform PRIVATE
+  ${CMAKE_SOURCE_DIR}/src/oslayer/platform/display_surface.cpp
+  ${CMAKE_SOURCE_DIR}/src/oslayer/platform/display_surface_sdl.cpp
+  ${CMAKE_SOURCE_DIR}/src/oslayer/platform/display_surface_headless.cpp)

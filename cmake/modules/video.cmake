@@ -108,6 +108,7 @@ zovi_test(vector_machine_tests SOURCES
   ${CMAKE_SOURCE_DIR}/src/oslayer/bitmap.cpp
   ${CMAKE_SOURCE_DIR}/src/cpuintrf.cpp
   ${CMAKE_SOURCE_DIR}/src/cpuexec.cpp
+  ${CMAKE_SOURCE_DIR}/src/profiler.cpp
   ${CMAKE_SOURCE_DIR}/src/timer.cpp
   ${CMAKE_SOURCE_DIR}/src/state.cpp
   ${CMAKE_SOURCE_DIR}/src/memory.cpp

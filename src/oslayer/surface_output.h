@@ -1,9 +1,13 @@
-// Output through display surfaces: the full-screen display mode chosen by score among the
-// host's modes, the display's channel shifts from a pixel format's masks and the gamma ramp of
-// full-screen brightness. The surfaces themselves (a locked display surface, an off-screen
-// surface that the host stretches) are not built: directdraw_start leaves this output off, so
-// every frame goes through the window's plain drawing path.
+// Output through display surfaces (the ddraw option): the display device of the game window,
+// in full screen a display mode chosen by score among the host's modes, the primary surface
+// (with a chain of two back buffers for triple buffering), an off-screen stretch surface when
+// the device stretches, an 8-bit palette, the gamma ramp of full-screen brightness and the
+// window's clipper. Each frame is drawn by the display blitters either straight into the locked
+// target surface at a whole-number scale or into the stretch surface, which the device then
+// stretches onto the screen. Lost surfaces are made again and the frame redrawn, a busy surface
+// skips the frame, and any other failure hands the frame to the window's plain drawing path.
 #pragma once
+#include "platform/display_surface.h"
 #include "types.h"
 
 // The 8-bit palette as the surfaces take it: red, green, blue, flags per pen.
@@ -17,11 +21,34 @@ struct BestMode {
 };
 extern BestMode best_mode;
 
-// Always 0: the surfaces are not made and frames go the plain way.
+// The device and its surfaces (each null when absent).
+extern int dd_object;                   // 1 while the display device is open
+extern HostSurface *primary_surface;
+extern HostSurface *back_surface;       // the back buffer of a full-screen flipping chain
+extern HostSurface *blit_surface;       // the stretch surface: the visible area + 2 each way
+extern HostPalette *dd_palette;
+extern HostGamma *dd_gamma_control;
+extern HostClipper *dd_clipper;
+extern SurfaceDesc display_mode_desc;   // the primary's description
+extern SurfaceDesc blit_surface_desc;
+extern int mode_switched;
+
+// Always 0: on any failure the device stays closed (dd_object 0) and frames go the plain way.
 int directdraw_start();
+// Releases everything and gives the desktop its mode back.
 void directdraw_shutdown();
-// Non-zero when the frame was handled; 0 when the plain path must draw it (always, here).
+// 1 while the device and its primary surface are there.
+int directdraw_running();
+// Non-zero when the frame was handled (drawn, or skipped while a surface is busy); 0 when the
+// plain path must draw it.
 int present_with_directdraw(PixelBitmap *bitmap, int update_all);
+
+// The steps of the start and of one frame.
+void directdraw_choose_mode();
+int directdraw_make_surfaces();
+void release_surfaces();
+int present_into_target_surface(PixelBitmap *bitmap, int update_all);
+int present_via_blit_surface(PixelBitmap *bitmap, int update_all);
 
 // The weight of a mode's depth for the screen's depth and the game's 32-bit flag.
 double mode_depth_weight(int screen_bytes, int rgb32, int mode_bits);

@@ -48,7 +48,8 @@ bool rect_empty(const HostRect &r) { return r.left == 0 && r.top == 0 && r.right
 bool rect_equal(const HostRect &a, const HostRect &b) {
     return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
 }
-bool hardware_stretching() { return hwstretch && ddraw; }
+// The display device stretches the picture only while the surface output runs.
+bool hardware_stretching() { return hwstretch && ddraw && directdraw_running(); }
 
 void frame_size(int *fw, int *fh) {
     if (window)
@@ -91,6 +92,9 @@ void paint_black() {
 }
 
 u32 mask_of(int loss, int pos) { return (0xffu >> loss) << pos; }
+
+// The full-screen switch, with or without starting the surface output again.
+void switch_full_screen(bool surfaces);
 }  // namespace
 
 void window_reset_state() {
@@ -202,11 +206,11 @@ void window_set_visible_area(int min_x, int max_x, int min_y, int max_y) {
         else
             host_window_set_rect(restore_window_rect);
     }
-    // Without running display surfaces (the only kind in this build) full screen is a
-    // frameless window over the desktop.
-    if (!window) {
+    // Without running display surfaces full screen is a frameless window over the desktop;
+    // with them the surface output has already taken the screen.
+    if (!window && !directdraw_running()) {
         window = 1;
-        switch_window_full_screen();
+        switch_full_screen(false);   // a surface output that failed to start is not tried again
         saved_window_rect = {};
     }
     host_window_show(1);
@@ -336,9 +340,13 @@ void maximize_window() {
     host_window_set_rect(target);
 }
 
-void switch_window_full_screen() {
-    // No display surfaces run in this build, so the desktop's mode always stands for the screen.
-    if (ddraw) directdraw_shutdown();
+void switch_window_full_screen() { switch_full_screen(ddraw != 0); }
+
+namespace {
+void switch_full_screen(bool surfaces) {
+    // The desktop's mode stands for the screen unless the surface output, started again below,
+    // sets a mode of its own.
+    if (surfaces) directdraw_shutdown();
     host_desktop_mode(&display_mode_width, &display_mode_height, &display_mode_bits);
     host_window_show(0);
     window = !window;
@@ -358,10 +366,11 @@ void switch_window_full_screen() {
     }
     fit_window_to_display();
     host_window_show(1);
-    if (ddraw) directdraw_start();
+    if (surfaces) directdraw_start();
     fit_window_to_display();
     pending_full_redraws = std::max(pending_full_redraws, 1);
 }
+}  // namespace
 
 void fit_window_to_display() {
     HostRect current, target;
@@ -396,7 +405,9 @@ int present_frame(PixelBitmap *bitmap, int update_all) {
         return 0;
     }
     last_presented_bitmap = bitmap;
-    if (host_window_minimized()) return 0;
+    // A minimized window, or one whose output reaches no screen (SDL's offscreen driver), is
+    // not drawn: nobody could see the difference, and an unthrottled headless run goes faster.
+    if (host_window_minimized() || !host_window_output_seen()) return 0;
     if (pending_full_redraws > 0) {
         pending_full_redraws--;
         update_all = 1;

@@ -2,43 +2,27 @@
 // palette, input, sound, frame presentation and user interface, with the headless window, input
 // devices and audio. The keys that pass the start-up screens are scripted at the keyboard reads.
 #include <gtest/gtest.h>
-#include <zlib.h>
 
+#include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
 
-#include "config.h"
-#include "coreopts.h"
 #include "cpuexec.h"
 #include "cpuintrf.h"
-#include "drivers/dozerod.h"
-#include "fileio.h"
+#include "dozerod/dozerod_run_harness.h"
 #include "hiscore.h"
-#include "integration/run_folders.h"
-#include "timer.h"
-#include "oslayer/screen.h"
-#include "oslayer/platform/audio.h"
-#include "oslayer/platform/events.h"
-#include "oslayer/platform/host_window.h"
 #include "oslayer/platform/input_devices.h"
-#include "unzip.h"
+#include "oslayer/screen.h"
+#include "timer.h"
 #include "zovi.h"
-
-extern int throttle;
-extern int frames_to_run;
 
 namespace {
 
 namespace fs = std::filesystem;
-
-// PC scan codes of the keys the script presses.
-constexpr int KEY_O = 0x18, KEY_K = 0x25, KEY_ENTER = 0x1c, KEY_5 = 0x06, KEY_1 = 0x02;
+using namespace dozerod_run;
 
 // What the keyboard-read hook does and saw.
 struct Script {
@@ -46,7 +30,6 @@ struct Script {
     std::map<int, std::vector<u32>> strip_at;         // frame -> colours of input-strip line 201
     std::vector<int> frames_to_hash;
     int held_key = 0;                    // a key held once the game runs (0 none)
-    int game_started_at_read = -1;
     int save_at = 0, load_at = 0;        // frames at which a save or a load of slot 1 is asked for
     int resets_left = 0;                 // machine resets still to ask for, at frame 5 of each pass
     std::vector<int> free_timers;        // the pool's free timers at frame 3 of each pass
@@ -55,39 +38,10 @@ struct Script {
 };
 Script script;
 
-std::vector<u32> screen_hash() {
-    std::vector<u32> lines;
-    const PixelBitmap *b = Machine->screen_bitmap;
-    if (!b) return lines;
-    // The colours the pens stand for, so that the hashes don't depend on how pens were allotted.
-    for (int y = 0; y < b->height; y++) {
-        std::vector<u8> rgb;
-        for (int x = 0; x < b->width; x++) {
-            u8 r, g, bl;
-            osd_read_pen_rgb(static_cast<const u8 *>(b->line[y])[x], &r, &g, &bl);
-            rgb.insert(rgb.end(), {r, g, bl});
-        }
-        lines.push_back(static_cast<u32>(crc32(0L, rgb.data(), static_cast<uInt>(rgb.size()))));
-    }
-    return lines;
-}
-
-// Before the game's first frame the start-up screens wait for keys: O then K for the legal
-// notice, then any key for the information screens. Each key is held for two reads and let go
-// for two. Once frames run, the hook hashes the screen at the frames asked for.
+// Past the start-up screens the hook hashes the screen at the frames asked for.
 void read_hook(int reads) {
+    if (pass_startup_screens(reads)) return;
     const int frame = frame_number();
-    if (frame <= 0 && script.game_started_at_read < 0) {
-        static const int keys[] = {KEY_O, KEY_K, KEY_ENTER, KEY_ENTER, KEY_ENTER, KEY_ENTER};
-        const int step = reads / 2;
-        for (int k : {KEY_O, KEY_K, KEY_ENTER}) input_headless_set_key(k, 0);
-        if (step % 2 == 0 && step / 2 < 6) input_headless_set_key(keys[step / 2], 1);
-        return;
-    }
-    if (script.game_started_at_read < 0) {
-        script.game_started_at_read = reads;
-        for (int k : {KEY_O, KEY_K, KEY_ENTER}) input_headless_set_key(k, 0);
-    }
     if (script.held_key) input_headless_set_key(script.held_key, 1);
     if (frame == 3) script.free_timers.push_back(timer_free_count());
     if (frame == 10 && script.reads_at_rest.empty()) {
@@ -107,12 +61,7 @@ void read_hook(int reads) {
     for (int f : script.frames_to_hash)
         if (f == frame && !script.line_hashes_at.count(f)) {
             script.line_hashes_at[f] = screen_hash();
-            if (const PixelBitmap *b = Machine->screen_bitmap)
-                for (int x = 0; x < b->width; x++) {
-                    u8 r, g, bl;
-                    osd_read_pen_rgb(static_cast<const u8 *>(b->line[201])[x], &r, &g, &bl);
-                    script.strip_at[f].push_back(static_cast<u32>(r << 16 | g << 8 | bl));
-                }
+            script.strip_at[f] = screen_line_colours(201);
             if (getenv("DOZEROD_DUMP") && Machine->screen_bitmap) {
                 const PixelBitmap *b = Machine->screen_bitmap;
                 std::string name = std::string(getenv("DOZEROD_DUMP")) + "/frame" + std::to_string(f) + ".ppm";
@@ -129,53 +78,16 @@ void read_hook(int reads) {
         }
 }
 
-using run_folders::set_path;
-
-std::vector<u8> read_file(const std::string &path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<u8>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-class DozerodRun : public ::testing::Test {
+class DozerodRun : public Fixture {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/zovi_dozerod_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        root = pattern;
-        run_folders::put_under(root);
-        set_path(rompath, ZOVI_TEST_ROMS);
-        decompose_rom_sample_path(rompath, samplepath);
-        stat_cache_flush();
-        zipfile_cache_flush();
-        core_options = CoreOptions{};
-        core_options.skip_prompts = 1;   // the test set's CRCs are not the list's
-        throttle = 0;
-        input_devices_use_headless(1);
-        host_window_use_headless(1);
-        audio_use_headless(1);
+        Fixture::SetUp();
         fresh_script();
-    }
-    void TearDown() override {
-        input_headless_set_read_hook(nullptr);
-        zipfile_cache_flush();
-        std::error_code ignored;
-        fs::remove_all(root, ignored);
     }
     static void fresh_script() {
         script = Script{};
-        input_headless_reset();
-        input_headless_set_read_hook(read_hook);
+        script_with(read_hook);
     }
-    int run(int frames) {
-        frames_to_run = frames;
-        frame_counter = 0;
-        force_escape = 0;   // the frame limit of the run before ended it through here
-        testing::internal::CaptureStdout();
-        const int result = game_run(0);
-        console = testing::internal::GetCapturedStdout();
-        return result;
-    }
-    std::string root, console;
 };
 
 TEST_F(DozerodRun, BootsDrawsAndCountsItsBootsInNvram) {

@@ -22,6 +22,7 @@ namespace ui_test {
 Record record;
 std::vector<Glyph> glyphs;
 std::vector<Glyph> last_frame;
+std::vector<ElementDraw> element_draws;
 
 namespace {
 std::vector<std::vector<int>> rows;
@@ -44,6 +45,7 @@ void UiTest::SetUp() {
     record = Record{};
     glyphs.clear();
     last_frame.clear();
+    element_draws.clear();
     rows.clear();
     next_row = 0;
     held.clear();
@@ -170,9 +172,19 @@ using namespace ui_test;
 
 // ---- fakes of the drawing library, the machine core and the OS layer ---------------------------
 
-void drawgfx(PixelBitmap *, const GfxSet *, u32 code, u32 color, int, int, int sx, int sy, const ClipRect *,
-             u32, s32) {
-    glyphs.push_back(Glyph{static_cast<unsigned char>(code), static_cast<int>(color), sx, sy});
+void drawgfx(PixelBitmap *, const GfxSet *gfx, u32 code, u32 color, int flip_x, int flip_y, int sx, int sy,
+             const ClipRect *, u32 mode, s32) {
+    if (gfx == Machine->ui_font)
+        glyphs.push_back(Glyph{static_cast<unsigned char>(code), static_cast<int>(color), sx, sy});
+    else
+        element_draws.push_back(ElementDraw{gfx, code, color, flip_x, flip_y, sx, sy, mode});
+}
+// The palette manager's usage flags (null: a palette mode that keeps none).
+u8 *palette_color_flags;
+const u8 *palette_apply_changes(void) {
+    if (palette_color_flags)
+        record.usage_applied.emplace_back(palette_color_flags, palette_color_flags + Machine->config->total_colors);
+    return nullptr;
 }
 BoxPlotFn box_plot;
 void pixel_functions_select(void) {}
@@ -195,7 +207,14 @@ void osd_set_paused(int paused) { record.paused.push_back(paused); }
 void osd_set_sound_audible(int audible) { record.audible.push_back(audible); }
 int osd_will_skip_frame() { return 0; }
 void osd_mark_dirty_blocks(int, int, int, int) {}
+u8 dirty_grid[DIRTY_GRID_SIZE];
+void osd_read_pen_rgb(u32, u8 *red, u8 *green, u8 *blue) { *red = *green = *blue = 0; }
+#ifndef UI_HARNESS_WITH_CHEATS
+// Without the cheat engine (its own tests build it with a machine of their own).
 void cheat_engine_frame(PixelBitmap *) {}
+int cheat_top_menu(PixelBitmap *, int) { return 0; }
+int cpu_count(void) { return 1; }
+#endif
 int snapshot_counter;
 const char *core_name(u32) { return "M6809"; }
 const char *sound_entry_name(const SoundConfig *) { return "Noise"; }
@@ -218,7 +237,6 @@ const char *mixer_query_channel_name(int channel) {
 int mixer_query_level(int channel) { return values.levels[channel]; }
 void mixer_assign_level(int channel, int level) { values.levels[channel] = level; }
 int mixer_query_default_level(int) { return 50; }
-int cpu_count(void) { return 1; }
 double scheduler_clock_scale(int) { return values.clock_scale; }
 void scheduler_set_clock_scale(int, double factor) { values.clock_scale = factor; }
 

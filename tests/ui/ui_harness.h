@@ -27,6 +27,8 @@ struct Record {
     int presents = 0, screen_draws = 0, full_refreshes = 0, snapshots = 0, resets = 0;
     std::vector<std::pair<int, char>> state_requests;
     std::vector<int> paused, audible;
+    // The palette manager's usage flags (total_colors bytes) at each palette_apply_changes.
+    std::vector<std::vector<u8>> usage_applied;
 };
 extern Record record;
 
@@ -50,6 +52,15 @@ struct Glyph {
 };
 extern std::vector<Glyph> glyphs;       // drawn since the last present
 extern std::vector<Glyph> last_frame;   // what the last present that showed any text showed
+
+// One element drawn from a graphics set other than the UI font (kept apart from the text).
+struct ElementDraw {
+    const GfxSet *set;
+    u32 code, color;
+    int flip_x, flip_y, x, y;
+    u32 mode;
+};
+extern std::vector<ElementDraw> element_draws;
 
 class UiTest : public input_test::InputTest {
   public:

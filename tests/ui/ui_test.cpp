@@ -397,16 +397,22 @@ TEST_F(UiTest, MenuNavigationAndResume) {
     };
     script({{K_TAB}});
     run();
-    const std::vector<std::string> items = {"Game Information", "Game History", "Reset Game", "Return to Game"};
+    const std::vector<std::string> items = {"Input (this game)", "Dip Switches", "Analog Controls", "Bookkeeping Info",
+                                            "Game Information", "Game History", "Reset Game", "Return to Game"};
     const std::vector<std::string> shown = lines();
     ASSERT_FALSE(shown.empty());
     EXPECT_EQ(std::vector<std::string>(shown.begin() + 1, shown.end()), items);
-    EXPECT_EQ(selected(), "Bookkeeping Info");
+    EXPECT_EQ(selected(), "Input (general)");
     // Up on the first item selects the last; Down there wraps to the first.
     script({{K_UP}, {}});
     run();
     EXPECT_EQ(selected(), "Return to Game");
-    script({{K_DOWN}, {}, {K_DOWN}, {}, {K_DOWN}, {}, {K_DOWN}, {}});
+    std::vector<std::vector<int>> downs;
+    for (int i = 0; i < 8; i++) {
+        downs.push_back({K_DOWN});
+        downs.push_back({});
+    }
+    script(downs);
     run();
     EXPECT_EQ(selected(), "Reset Game");
     // Reset Game resets and the menu stays open on it.
@@ -423,9 +429,9 @@ TEST_F(UiTest, MenuNavigationAndResume) {
     // Return to Game closes it; the next opening starts at the first item.
     script({{K_DOWN}, {}, {K_ENTER}, {}, {K_TAB}, {}});
     run();
-    EXPECT_EQ(selected(), "Bookkeeping Info");
+    EXPECT_EQ(selected(), "Input (general)");
     // Tab inside a page closes the menu; the next opening is inside that page again.
-    script({{K_DOWN}, {}, {K_ENTER}, {}, {K_TAB}, {}, {}, {K_TAB}, {}});
+    script({{K_UP}, {}, {K_UP}, {}, {K_UP}, {}, {K_UP}, {}, {K_ENTER}, {}, {K_TAB}, {}, {}, {K_TAB}, {}});
     run();
     EXPECT_EQ(lines()[0], "Example");
     // Enter goes back to the list with the page's item selected.

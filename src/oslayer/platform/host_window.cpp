@@ -56,6 +56,7 @@ void host_window_set_full_screen(int on) { backend->set_full_screen(on); }
 void host_window_show_cursor(int show) { backend->show_cursor(show); }
 void host_window_set_min_size(int width, int height) { backend->set_min_size(width, height); }
 void host_window_update() { backend->update(); }
+int host_window_output_seen() { return backend->output_seen(); }
 
 void host_window_draw(const void *bits, int pitch, int depth, const u8 (*colours)[4],
                       const u32 masks[3], int x, int y, int width, int height) {

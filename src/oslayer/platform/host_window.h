@@ -51,6 +51,9 @@ void host_window_draw(const void *bits, int pitch, int depth, const u8 (*colours
 void host_window_fill_black(int x, int y, int width, int height);
 // Shows what was drawn since the last update: one texture upload and one present.
 void host_window_update();
+// 0 when what the window shows reaches no screen and no file (SDL's offscreen or dummy driver
+// without its save-frames variable): drawing into it may then be left out.
+int host_window_output_seen();
 
 // ---- backends ----------------------------------------------------------------------------
 void host_window_use_headless(int on);

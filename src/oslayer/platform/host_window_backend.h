@@ -21,6 +21,7 @@ struct HostWindowBackend {
     void (*set_min_size)(int width, int height);
     u32 *(*canvas)(int *width, int *height);   // the client-size 0x00RRGGBB drawing canvas
     void (*update)();
+    int (*output_seen)();   // 0 when what is drawn reaches no screen or file (see host_window.h)
 };
 
 extern const HostWindowBackend host_window_sdl_backend;

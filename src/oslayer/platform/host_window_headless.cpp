@@ -78,11 +78,14 @@ void update() {
     hw.shown_h = hw.canvas_h;
     hw.updates++;
 }
+// The tests read the canvas back: it is always seen.
+int output_seen() { return 1; }
 }  // namespace
 
 const HostWindowBackend host_window_headless_backend = {
     create, destroy, exists, id, frame_of, work_area, desktop_mode, get_rect, set_rect,
     client_of, set_style, show, minimized, set_full_screen, show_cursor, set_min_size, canvas, update,
+    output_seen,
 };
 
 void host_headless_reset() { hw = Headless{}; }

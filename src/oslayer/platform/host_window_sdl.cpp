@@ -186,9 +186,21 @@ void update() {
     SDL_RenderCopy(sdl.renderer, sdl.texture, nullptr, nullptr);
     SDL_RenderPresent(sdl.renderer);
 }
+
+// SDL's offscreen and dummy drivers show nothing; they only write each presented frame to a
+// file when their save-frames variable is set.
+int output_seen() {
+    if (!sdl.window) return 0;
+    const char *driver = SDL_GetCurrentVideoDriver();
+    if (!driver) return 1;
+    if (SDL_strcmp(driver, "offscreen") == 0) return SDL_getenv("SDL_VIDEO_OFFSCREEN_SAVE_FRAMES") != nullptr;
+    if (SDL_strcmp(driver, "dummy") == 0) return SDL_getenv("SDL_VIDEO_DUMMY_SAVE_FRAMES") != nullptr;
+    return 1;
+}
 }  // namespace
 
 const HostWindowBackend host_window_sdl_backend = {
     create, destroy, exists, id, frame_size, work_area, desktop_mode, get_rect, set_rect,
     client_size, set_style, show, minimized, set_full_screen, show_cursor, set_min_size, canvas, update,
+    output_seen,
 };
