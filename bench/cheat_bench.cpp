@@ -11,30 +11,15 @@
 #include "cheat_tools.h"
 #include "common.h"
 #include "cpuintrf.h"
+#include "dozerod_bench_machine.h"
 #include "drivers/dozerod.h"
 #include "memory.h"
 #include "zovi.h"
 
 namespace {
 
-std::vector<u8> cpu_region(0x10000, 0);
-
-void start_machine() {
-    static bool started = false;
-    if (started)
-        return;
-    started = true;
-    Machine->config = &dozerod_machine_config;
-    Machine->driver = &driver_dozerod;
-    cpu_setup();
-    Machine->regions[0] = MemoryRegion{cpu_region.data(), static_cast<u32>(cpu_region.size()), REGION_CPU1, 0};
-    if (!memory_init())
-        std::abort();
-    memory_select_cpu(0);
-}
-
 void BM_CheatFrame200Active(benchmark::State &state) {
-    start_machine();
+    bench_dozerod_memory_start();
     cheat_engine_stop();
     cheats_enabled = 1;
     static const int codes[] = {0, 20, 40, 9, 2};

@@ -9,6 +9,7 @@
 #include "cheat_tools.h"
 #include "common.h"
 #include "cpuintrf.h"
+#include "dozerod_bench_machine.h"
 #include "drivers/dozerod.h"
 #include "memory.h"
 #include "oslayer/bitmap.h"
@@ -16,21 +17,10 @@
 
 namespace {
 
-std::vector<u8> cpu_region(0x10000, 0);
-
+// The machine, with the search tables built over its RAM once.
 void start_machine() {
-    static bool started = false;
-    if (started)
-        return;
-    started = true;
-    Machine->config = &dozerod_machine_config;
-    Machine->driver = &driver_dozerod;
-    cpu_setup();
-    Machine->regions[0] = MemoryRegion{cpu_region.data(), static_cast<u32>(cpu_region.size()), REGION_CPU1, 0};
-    if (!memory_init())
-        std::abort();
-    memory_select_cpu(0);
-    search_regions_build(0);
+    if (bench_dozerod_memory_start())
+        search_regions_build(0);
 }
 
 void BM_SearchStepDozerodRam(benchmark::State &state) {

@@ -4,8 +4,10 @@
 
 #include "profiler.h"
 
-static void BM_ProfilerMarkPairOff(benchmark::State &state) {
-    profiler_disable();
+namespace {
+
+// Open-close pairs around a stand-in for a CPU slice, the CPU changing at every pair.
+void mark_pairs(benchmark::State &state) {
     int cpu = 0;
     for (auto _ : state) {
         profiler_section(PROFILER_CPU1 + (cpu & 7));
@@ -14,17 +16,18 @@ static void BM_ProfilerMarkPairOff(benchmark::State &state) {
         cpu++;
     }
 }
+
+}  // namespace
+
+static void BM_ProfilerMarkPairOff(benchmark::State &state) {
+    profiler_disable();
+    mark_pairs(state);
+}
 BENCHMARK(BM_ProfilerMarkPairOff);
 
 static void BM_ProfilerMarkPairOn(benchmark::State &state) {
     profiler_enable();
-    int cpu = 0;
-    for (auto _ : state) {
-        profiler_section(PROFILER_CPU1 + (cpu & 7));
-        benchmark::DoNotOptimize(cpu);
-        profiler_section(PROFILER_END);
-        cpu++;
-    }
+    mark_pairs(state);
     profiler_disable();
 }
 BENCHMARK(BM_ProfilerMarkPairOn);

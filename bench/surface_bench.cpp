@@ -8,6 +8,7 @@
 
 #include "bitmap.h"
 #include "config.h"
+#include "display/display_machine.h"
 #include "driver.h"
 #include "osdepend.h"
 #include "platform/display_surface.h"
@@ -21,16 +22,6 @@
 namespace {
 
 void BM_SurfacePresent256x240x8(benchmark::State &state) {
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    static MachineConfig config{};
-    static DriverEntry driver{};
-    config.frame_rate = 60.0f;
-    driver.name = "dozerod";
-    driver.description = "Dozerod";
-    driver.config = &config;
-    Machine->driver = &driver;
-    Machine->config = &config;
-    Machine->color_depth = 8;
     window = state.range(0) ? 0 : 1;
     hwstretch = state.range(0);
     ddraw = 1;
@@ -38,16 +29,11 @@ void BM_SurfacePresent256x240x8(benchmark::State &state) {
     maximize = 0;
     dirty = 0;
     throttle = 0;
-    input_devices_use_headless(1);
-    if (osd_start_system() != 0 || osd_open_display(256, 240, 8, 60, 0, 0) != 0) {
+    PixelBitmap *bitmap = display_bench_open();
+    if (!bitmap) {
         state.SkipWithError("no window");
         return;
     }
-    PixelBitmap *bitmap = osd_alloc_bitmap(256, 240, 8);
-    osd_change_visible_area(0, 255, 0, 239);
-    for (int y = 0; y < 240; y++)
-        for (int x = 0; x < 256; x++) static_cast<u8 *>(bitmap->line[y])[x] = static_cast<u8>(x ^ y);
-    for (int i = 0; i < 256; i++) set_palette_entry(i, static_cast<u8>(i), static_cast<u8>(255 - i), static_cast<u8>(i * 3));
     if (!directdraw_running()) {
         state.SkipWithError("no display surfaces");
     } else {
@@ -55,9 +41,7 @@ void BM_SurfacePresent256x240x8(benchmark::State &state) {
         for (auto _ : state) present_with_directdraw(bitmap, 0);
         state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
     }
-    osd_teardown_display();
-    osd_release_bitmap(bitmap);
-    osd_stop_system();
+    display_bench_close(bitmap);
 }
 // 0: a window, straight into the surface; 1: full screen, stretched from the stretch surface.
 BENCHMARK(BM_SurfacePresent256x240x8)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);

@@ -133,9 +133,7 @@ int cheat_editor_page(PixelBitmap *bitmap, int state, int c) {
     Cheat &cheat = cheat_list[c];
     const int n = static_cast<int>(cheat.entries.size());
     const int rows = 2 + 4 * n + 1;
-    int s = state - 1;
-    if (s < 0 || s >= rows)
-        s = 0;
+    int s = cheat_page_row(state, rows);
 
     const std::string none = ui_string_lookup(12);
     std::vector<std::string> items, values;
@@ -171,14 +169,8 @@ int cheat_editor_page(PixelBitmap *bitmap, int state, int c) {
         const int j = entry_of(s);
         cheat_entry_delete(c, j >= 0 ? j : cheat.last_entry());
     }
-    if (ui_key_down_repeat(IPT_UI_DOWN, 8)) {
-        s = (s + 1) % rows;
+    if (cheat_page_step_row(s, rows))
         text_entry = 0;
-    }
-    if (ui_key_down_repeat(IPT_UI_UP, 8)) {
-        s = (s + rows - 1) % rows;
-        text_entry = 0;
-    }
     if (ui_key_down_repeat(IPT_UI_LEFT, 1))
         adjust(c, s, -1);
     if (ui_key_down_repeat(IPT_UI_RIGHT, 1))
@@ -201,15 +193,9 @@ int cheat_editor_page(PixelBitmap *bitmap, int state, int c) {
             screen_full_refresh();
         }
     }
-    if (ui_key_newly_down(IPT_UI_CANCEL)) {
+    if (const int leave = cheat_page_leave_keys(s + 1); leave <= 0) {
         stop_text_entry();
-        screen_full_refresh();
-        return 0;
-    }
-    if (ui_key_newly_down(IPT_UI_CONFIGURE)) {
-        stop_text_entry();
-        screen_full_refresh();
-        return -1;
+        return leave;
     }
     if (text_entry)
         take_typed_input(c, s);
@@ -218,19 +204,9 @@ int cheat_editor_page(PixelBitmap *bitmap, int state, int c) {
 
 int cheat_edit_list_page(PixelBitmap *bitmap, int state) {
     const int rows = cheat_count + 1;
-    int s = state - 1;
-    if (s < 0 || s >= rows)
-        s = 0;
-
-    if (edit_list_state != 0) {
-        const int result = s < cheat_count ? cheat_editor_page(bitmap, edit_list_state, s) : 0;
-        if (result == -1) {
-            edit_list_state = 0;
-            return -1;
-        }
-        edit_list_state = result;
-        return s + 1;
-    }
+    int s = cheat_page_row(state, rows);
+    if (edit_list_state != 0)
+        return cheat_list_run_editor(bitmap, edit_list_state, s, cheat_count, cheat_editor_page);
 
     std::vector<std::string> items;
     for (int i = 0; i < cheat_count; i++)
@@ -255,10 +231,7 @@ int cheat_edit_list_page(PixelBitmap *bitmap, int state) {
         const CheatEntry &first = cheat_list[s].entries[0];
         watch_add(-1, first.cpu, first.address);
     }
-    if (ui_key_down_repeat(IPT_UI_DOWN, 8))
-        s = (s + 1) % rows;
-    if (ui_key_down_repeat(IPT_UI_UP, 8))
-        s = (s + rows - 1) % rows;
+    cheat_page_step_row(s, rows);
     if (ui_key_newly_down(IPT_UI_SELECT)) {
         if (s >= cheat_count) {
             screen_full_refresh();
@@ -268,13 +241,5 @@ int cheat_edit_list_page(PixelBitmap *bitmap, int state) {
         text_entry = 0;
         screen_full_refresh();
     }
-    if (ui_key_newly_down(IPT_UI_CANCEL)) {
-        screen_full_refresh();
-        return 0;
-    }
-    if (ui_key_newly_down(IPT_UI_CONFIGURE)) {
-        screen_full_refresh();
-        return -1;
-    }
-    return s + 1;
+    return cheat_page_leave_keys(s + 1);
 }

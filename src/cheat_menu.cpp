@@ -29,6 +29,19 @@ bool is_comment(int row) { return row >= 0 && row < cheat_count && (cheat_list[r
 
 bool is_bcd(int value) { return (value & 0x0F) <= 9 && ((value >> 4) & 0x0F) <= 9; }
 
+// The keys of a page of text: Select or Cancel goes back (0; at once when `back`), Config Menu
+// closes the menu (-1), else the page stays at `state`; the screen is redrawn whole on leaving.
+int text_page_keys(int state, bool back) {
+    int r = state;
+    if (back || ui_key_newly_down(IPT_UI_SELECT) || ui_key_newly_down(IPT_UI_CANCEL))
+        r = 0;
+    if (ui_key_newly_down(IPT_UI_CONFIGURE))
+        r = -1;
+    if (r == 0 || r == -1)
+        screen_full_refresh();
+    return r;
+}
+
 }  // namespace
 
 void cheat_menu_reset(void) {
@@ -64,10 +77,7 @@ int cheat_top_menu(PixelBitmap *bitmap, int state) {
     if (s < 0 || s >= ROWS)
         s = 0;
     ui_menu_draw(bitmap, items, nullptr, nullptr, s, 0);
-    if (ui_key_down_repeat(IPT_UI_DOWN, 8))
-        s = (s + 1) % ROWS;
-    if (ui_key_down_repeat(IPT_UI_UP, 8))
-        s = (s + ROWS - 1) % ROWS;
+    cheat_page_step_row(s, ROWS);
     if (ui_key_newly_down(IPT_UI_SELECT)) {
         if (s == 8)
             return 0;
@@ -156,15 +166,7 @@ int cheat_list_page(PixelBitmap *bitmap, int state) {
             screen_full_refresh();
         }
     }
-    if (ui_key_newly_down(IPT_UI_CANCEL)) {
-        screen_full_refresh();
-        return 0;
-    }
-    if (ui_key_newly_down(IPT_UI_CONFIGURE)) {
-        screen_full_refresh();
-        return -1;
-    }
-    return s + 1;
+    return cheat_page_leave_keys(s + 1);
 }
 
 int cheat_info_page(PixelBitmap *bitmap, int state, int c) {
@@ -175,14 +177,7 @@ int cheat_info_page(PixelBitmap *bitmap, int state, int c) {
                cheat_list[c].description;
     text += "\n\n\t" + footer(5);
     ui_text_window_draw(bitmap, text.c_str());
-    int r = state;
-    if (!has_text || ui_key_newly_down(IPT_UI_SELECT) || ui_key_newly_down(IPT_UI_CANCEL))
-        r = 0;
-    if (ui_key_newly_down(IPT_UI_CONFIGURE))
-        r = -1;
-    if (r == 0 || r == -1)
-        screen_full_refresh();
-    return r;
+    return text_page_keys(state, !has_text);
 }
 
 int cheat_value_page(PixelBitmap *bitmap, int state, int c) {
@@ -240,12 +235,5 @@ int cheat_value_page(PixelBitmap *bitmap, int state, int c) {
 int cheat_help_page(PixelBitmap *bitmap, int state) {
     const std::string text = std::string(ui_string_lookup(98)) + "\n\n\t" + footer(5);
     ui_text_window_draw(bitmap, text.c_str());
-    int r = state;
-    if (ui_key_newly_down(IPT_UI_SELECT) || ui_key_newly_down(IPT_UI_CANCEL))
-        r = 0;
-    if (ui_key_newly_down(IPT_UI_CONFIGURE))
-        r = -1;
-    if (r == 0 || r == -1)
-        screen_full_refresh();
-    return r;
+    return text_page_keys(state, false);
 }

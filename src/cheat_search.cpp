@@ -157,24 +157,6 @@ std::string value_text(int value) {
     return text;
 }
 
-// UI Cancel and Config Menu, as every search page handles them: 0 or -1, else `stay`.
-int leave_keys(int stay) {
-    if (ui_key_newly_down(IPT_UI_CANCEL)) {
-        screen_full_refresh();
-        return 0;
-    }
-    if (ui_key_newly_down(IPT_UI_CONFIGURE)) {
-        screen_full_refresh();
-        return -1;
-    }
-    return stay;
-}
-
-int clamp_row(int state, int rows) {
-    const int s = state - 1;
-    return s < 0 || s >= rows ? 0 : s;
-}
-
 }  // namespace
 
 void search_table_free(SearchTable &table) {
@@ -225,17 +207,14 @@ int search_regions_build(int cpu) {
 }
 
 int search_start_page(PixelBitmap *bitmap, int state) {
-    int s = clamp_row(state, ROWS);
+    int s = cheat_page_row(state, ROWS);
     const std::vector<std::string> items = search_row_labels();
     std::vector<std::string> values(ROWS);
     values[0] = std::to_string(search_cpu);
     values[1] = value_text(search_value);
     cheat_menu_draw_rows(bitmap, items, &values, s, false);
 
-    if (ui_key_down_repeat(IPT_UI_DOWN, 8))
-        s = (s + 1) % ROWS;
-    if (ui_key_down_repeat(IPT_UI_UP, 8))
-        s = (s + ROWS - 1) % ROWS;
+    cheat_page_step_row(s, ROWS);
     for (int direction : {-1, +1}) {
         if (!ui_key_down_repeat(direction < 0 ? IPT_UI_LEFT : IPT_UI_RIGHT, 1))
             continue;
@@ -263,11 +242,11 @@ int search_start_page(PixelBitmap *bitmap, int state) {
             search_state = 1;
         }
     }
-    return leave_keys(s + 1);
+    return cheat_page_leave_keys(s + 1);
 }
 
 int search_continue_page(PixelBitmap *bitmap, int state) {
-    int s = clamp_row(state, ROWS);
+    int s = cheat_page_row(state, ROWS);
     const std::vector<std::string> items = search_row_labels();
     std::vector<std::string> values(ROWS);
     char delta[24];
@@ -279,10 +258,7 @@ int search_continue_page(PixelBitmap *bitmap, int state) {
     values[4] = status_names[search_status_mode > 0 ? 1 : 0];
     cheat_menu_draw_rows(bitmap, items, &values, s, false);
 
-    if (ui_key_down_repeat(IPT_UI_DOWN, 8))
-        s = (s + 1) % ROWS;
-    if (ui_key_down_repeat(IPT_UI_UP, 8))
-        s = (s + ROWS - 1) % ROWS;
+    cheat_page_step_row(s, ROWS);
     if (ui_key_down_repeat(IPT_UI_LEFT, 1)) {
         if (s == 1)
             search_value = (search_value + 255) % 256;
@@ -311,7 +287,7 @@ int search_continue_page(PixelBitmap *bitmap, int state) {
         if (s >= 1)
             report_count(search_step(s));
     }
-    return leave_keys(s + 1);
+    return cheat_page_leave_keys(s + 1);
 }
 
 int search_results_page(PixelBitmap *bitmap, int state) {
@@ -327,7 +303,7 @@ int search_results_page(PixelBitmap *bitmap, int state) {
                 found.push_back(Row{static_cast<u32>(r.start + i), k, i});
     }
     const int rows = static_cast<int>(found.size()) + 1;
-    int s = clamp_row(state, rows);
+    int s = cheat_page_row(state, rows);
 
     const int bits = cpu_slot_address_bits(search_cpu);
     const char *address_format = bits >= 16 && bits <= 19   ? "%04X"
@@ -347,10 +323,7 @@ int search_results_page(PixelBitmap *bitmap, int state) {
     items.push_back(ui_string_lookup(5));
     cheat_menu_draw_rows(bitmap, items, nullptr, s, false);
 
-    if (ui_key_down_repeat(IPT_UI_DOWN, 8))
-        s = (s + 1) % rows;
-    if (ui_key_down_repeat(IPT_UI_UP, 8))
-        s = (s + rows - 1) % rows;
+    cheat_page_step_row(s, rows);
     const bool on_result = s < rows - 1;
     if (on_result && ui_key_newly_down(IPT_UI_WATCH_VALUE))
         watch_add(-1, search_cpu, found[static_cast<std::size_t>(s)].address);
@@ -369,7 +342,7 @@ int search_results_page(PixelBitmap *bitmap, int state) {
         if (!on_result)
             return 0;
     }
-    return leave_keys(s + 1);
+    return cheat_page_leave_keys(s + 1);
 }
 
 int search_step(int row) {

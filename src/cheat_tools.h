@@ -17,6 +17,20 @@ int cheat_cpu_step(int cpu, int direction);
 void cheat_menu_draw_rows(PixelBitmap *bitmap, const std::vector<std::string> &items,
                           const std::vector<std::string> *values, int selected, bool flag_selected);
 
+// The row a page's state selects (state - 1), or 0 when that is not one of its `rows`.
+int cheat_page_row(int state, int rows);
+// UI Down and UI Up as every cheat page takes them: `row` moves one row, wrapping at either end;
+// true when either key fired this frame.
+bool cheat_page_step_row(int &row, int rows);
+// UI Cancel and Config Menu as every cheat page takes them: the screen is redrawn whole and the
+// page returns 0 (back to its menu) or -1 (close the menu); `stay` when neither was pressed.
+int cheat_page_leave_keys(int stay);
+// A list page whose rows each open an editor page (`editor`, called with the row), while that
+// editor is open (`editor_state` nonzero): runs it for `row` (a row at or past `edited_rows`
+// has none and goes back at once) and returns the list page's next state.
+int cheat_list_run_editor(PixelBitmap *bitmap, int &editor_state, int row, int edited_rows,
+                          int (*editor)(PixelBitmap *bitmap, int state, int row));
+
 // ---- memory search ----------------------------------------------------------------------------
 
 // One block of searchable RAM and the byte kept for each of its addresses.

@@ -79,6 +79,47 @@ void cheat_menu_draw_rows(PixelBitmap *bitmap, const std::vector<std::string> &i
                  selected, 0);
 }
 
+int cheat_page_row(int state, int rows) {
+    const int row = state - 1;
+    return row < 0 || row >= rows ? 0 : row;
+}
+
+bool cheat_page_step_row(int &row, int rows) {
+    bool stepped = false;
+    if (ui_key_down_repeat(IPT_UI_DOWN, 8)) {
+        row = (row + 1) % rows;
+        stepped = true;
+    }
+    if (ui_key_down_repeat(IPT_UI_UP, 8)) {
+        row = (row + rows - 1) % rows;
+        stepped = true;
+    }
+    return stepped;
+}
+
+int cheat_page_leave_keys(int stay) {
+    if (ui_key_newly_down(IPT_UI_CANCEL)) {
+        screen_full_refresh();
+        return 0;
+    }
+    if (ui_key_newly_down(IPT_UI_CONFIGURE)) {
+        screen_full_refresh();
+        return -1;
+    }
+    return stay;
+}
+
+int cheat_list_run_editor(PixelBitmap *bitmap, int &editor_state, int row, int edited_rows,
+                          int (*editor)(PixelBitmap *bitmap, int state, int row)) {
+    const int result = row < edited_rows ? editor(bitmap, editor_state, row) : 0;
+    if (result == -1) {
+        editor_state = 0;
+        return -1;
+    }
+    editor_state = result;
+    return row + 1;
+}
+
 int cheat_cpu_step(int cpu, int direction) {
     const int count = cpu_count();
     if (count <= 0)
@@ -185,19 +226,9 @@ void watches_cheat_deleted(int cheat) {
 
 int watch_list_page(PixelBitmap *bitmap, int state) {
     constexpr int ROWS = WATCH_COUNT + 1;
-    int s = state - 1;
-    if (s < 0 || s >= ROWS)
-        s = 0;
-
-    if (editor_state != 0) {
-        const int result = s < WATCH_COUNT ? watch_editor_page(bitmap, editor_state, s) : 0;
-        if (result == -1) {
-            editor_state = 0;
-            return -1;
-        }
-        editor_state = result;
-        return s + 1;
-    }
+    int s = cheat_page_row(state, ROWS);
+    if (editor_state != 0)
+        return cheat_list_run_editor(bitmap, editor_state, s, WATCH_COUNT, watch_editor_page);
 
     std::vector<std::string> items;
     for (int i = 0; i < WATCH_COUNT; i++) {
@@ -217,10 +248,7 @@ int watch_list_page(PixelBitmap *bitmap, int state) {
             watch_table[s].byte_count = 0;
         }
     }
-    if (ui_key_down_repeat(IPT_UI_DOWN, 8))
-        s = (s + 1) % ROWS;
-    if (ui_key_down_repeat(IPT_UI_UP, 8))
-        s = (s + ROWS - 1) % ROWS;
+    cheat_page_step_row(s, ROWS);
     if (ui_key_newly_down(IPT_UI_SELECT)) {
         if (s == WATCH_COUNT) {
             screen_full_refresh();
@@ -230,15 +258,7 @@ int watch_list_page(PixelBitmap *bitmap, int state) {
         editor_text_entry = 0;
         screen_full_refresh();
     }
-    if (ui_key_newly_down(IPT_UI_CANCEL)) {
-        screen_full_refresh();
-        return 0;
-    }
-    if (ui_key_newly_down(IPT_UI_CONFIGURE)) {
-        screen_full_refresh();
-        return -1;
-    }
-    return s + 1;
+    return cheat_page_leave_keys(s + 1);
 }
 
 int watch_editor_page(PixelBitmap *bitmap, int state, int index) {
@@ -246,9 +266,7 @@ int watch_editor_page(PixelBitmap *bitmap, int state, int index) {
     if (index < 0 || index >= WATCH_COUNT)
         return 0;
     CheatWatch &w = watch_table[index];
-    int s = state - 1;
-    if (s < 0 || s >= ROWS)
-        s = 0;
+    int s = cheat_page_row(state, ROWS);
 
     static const int labels[ROWS] = {13, 14, 99, 100, 101, 102, 103, 5};
     static const int label_type_names[3] = {12, 14, 21};
@@ -266,14 +284,8 @@ int watch_editor_page(PixelBitmap *bitmap, int state, int index) {
     cheat_menu_draw_rows(bitmap, items, &values, s, editor_text_entry != 0);
 
     const u32 mask_now = cpu_slot_address_mask(w.cpu);
-    if (ui_key_down_repeat(IPT_UI_DOWN, 8)) {
-        s = (s + 1) % ROWS;
+    if (cheat_page_step_row(s, ROWS))
         editor_text_entry = 0;
-    }
-    if (ui_key_down_repeat(IPT_UI_UP, 8)) {
-        s = (s + ROWS - 1) % ROWS;
-        editor_text_entry = 0;
-    }
     for (int direction : {-1, +1}) {
         if (!ui_key_down_repeat(direction < 0 ? IPT_UI_LEFT : IPT_UI_RIGHT, 8))
             continue;
@@ -340,15 +352,9 @@ int watch_editor_page(PixelBitmap *bitmap, int state, int index) {
             screen_full_refresh();
         }
     }
-    if (ui_key_newly_down(IPT_UI_CANCEL)) {
+    if (const int leave = cheat_page_leave_keys(s + 1); leave <= 0) {
         end_text_entry();
-        screen_full_refresh();
-        return 0;
-    }
-    if (ui_key_newly_down(IPT_UI_CONFIGURE)) {
-        end_text_entry();
-        screen_full_refresh();
-        return -1;
+        return leave;
     }
 
     if (editor_text_entry) {

@@ -87,6 +87,13 @@ zovi_test(screen_tests
           ${CMAKE_SOURCE_DIR}/tests/fakes/ui_fake.cpp
           ${CMAKE_SOURCE_DIR}/tests/fakes/machine_fake.cpp)
 
+# What every display test and benchmark program compiles besides its own file: the display
+# fakes, the program's stubs and the test drivers.
+set(ZOVI_DISPLAY_TEST_SUPPORT
+  ${CMAKE_SOURCE_DIR}/tests/display/display_fakes.cpp
+  ${CMAKE_SOURCE_DIR}/tests/program/program_stubs.cpp
+  ${CMAKE_SOURCE_DIR}/tests/program/test_drivers.cpp)
+
 # Frame presentation, the game window and the blitter selection over the headless window and
 # the virtual clock.
 zovi_test(display_tests
@@ -95,17 +102,13 @@ zovi_test(display_tests
           ${CMAKE_SOURCE_DIR}/tests/display/window_test.cpp
           ${CMAKE_SOURCE_DIR}/tests/display/surface_test.cpp
           ${CMAKE_SOURCE_DIR}/tests/display/surface_output_test.cpp
-          ${CMAKE_SOURCE_DIR}/tests/display/display_fakes.cpp
-          ${CMAKE_SOURCE_DIR}/tests/program/program_stubs.cpp
-          ${CMAKE_SOURCE_DIR}/tests/program/test_drivers.cpp
+          ${ZOVI_DISPLAY_TEST_SUPPORT}
   LIBS zovi_oslayer zovi_platform zovi_blitters)
 
 # The surface output over SDL2's own display device, with SDL's offscreen driver.
 zovi_test(display_sdl_tests
   SOURCES ${CMAKE_SOURCE_DIR}/tests/display/surface_sdl_test.cpp
-          ${CMAKE_SOURCE_DIR}/tests/display/display_fakes.cpp
-          ${CMAKE_SOURCE_DIR}/tests/program/program_stubs.cpp
-          ${CMAKE_SOURCE_DIR}/tests/program/test_drivers.cpp
+          ${ZOVI_DISPLAY_TEST_SUPPORT}
   LIBS zovi_oslayer zovi_platform zovi_blitters)
 
 # The game window on a real X server: the test starts Xvfb itself and skips when it is absent.
@@ -113,9 +116,7 @@ find_package(X11)
 if(X11_FOUND)
   zovi_test(display_x11_tests
     SOURCES ${CMAKE_SOURCE_DIR}/tests/display/x11_window_test.cpp
-            ${CMAKE_SOURCE_DIR}/tests/display/display_fakes.cpp
-            ${CMAKE_SOURCE_DIR}/tests/program/program_stubs.cpp
-            ${CMAKE_SOURCE_DIR}/tests/program/test_drivers.cpp
+            ${ZOVI_DISPLAY_TEST_SUPPORT}
     LIBS zovi_oslayer zovi_platform zovi_blitters)
   if(TARGET display_x11_tests)
     target_link_libraries(display_x11_tests PRIVATE X11::X11)
@@ -124,14 +125,10 @@ endif()
 
 zovi_bench(surface_bench
   SOURCES ${CMAKE_SOURCE_DIR}/bench/surface_bench.cpp
-          ${CMAKE_SOURCE_DIR}/tests/display/display_fakes.cpp
-          ${CMAKE_SOURCE_DIR}/tests/program/program_stubs.cpp
-          ${CMAKE_SOURCE_DIR}/tests/program/test_drivers.cpp
+          ${ZOVI_DISPLAY_TEST_SUPPORT}
   LIBS zovi_oslayer zovi_platform zovi_blitters)
 
 zovi_bench(present_bench
   SOURCES ${CMAKE_SOURCE_DIR}/bench/present_bench.cpp
-          ${CMAKE_SOURCE_DIR}/tests/display/display_fakes.cpp
-          ${CMAKE_SOURCE_DIR}/tests/program/program_stubs.cpp
-          ${CMAKE_SOURCE_DIR}/tests/program/test_drivers.cpp
+          ${ZOVI_DISPLAY_TEST_SUPPORT}
   LIBS zovi_oslayer zovi_platform zovi_blitters)

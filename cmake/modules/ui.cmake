@@ -1,5 +1,6 @@
-# zovi_ui: the built-in user interface and the cheat engine.
-target_sources(zovi_ui PRIVATE
+# zovi_ui: the built-in user interface and the cheat engine, as two lists of sources that the
+# library and the test programs building them from source compile alike.
+set(ZOVI_UI_SOURCES
   ${CMAKE_SOURCE_DIR}/src/usrintrf.cpp
   ${CMAKE_SOURCE_DIR}/src/ui_text.cpp
   ${CMAKE_SOURCE_DIR}/src/ui_font.cpp
@@ -7,12 +8,21 @@ target_sources(zovi_ui PRIVATE
   ${CMAKE_SOURCE_DIR}/src/ui_menu.cpp
   ${CMAKE_SOURCE_DIR}/src/ui_settings.cpp
   ${CMAKE_SOURCE_DIR}/src/ui_gfxview.cpp
-  ${CMAKE_SOURCE_DIR}/src/ui_profiler.cpp
+  ${CMAKE_SOURCE_DIR}/src/ui_profiler.cpp)
+set(ZOVI_CHEAT_SOURCES
   ${CMAKE_SOURCE_DIR}/src/cheat.cpp
   ${CMAKE_SOURCE_DIR}/src/cheat_menu.cpp
   ${CMAKE_SOURCE_DIR}/src/cheat_search.cpp
   ${CMAKE_SOURCE_DIR}/src/cheat_watch.cpp
   ${CMAKE_SOURCE_DIR}/src/cheat_editor.cpp)
+target_sources(zovi_ui PRIVATE ${ZOVI_UI_SOURCES} ${ZOVI_CHEAT_SOURCES})
+
+# What both UI test programs add to the UI: the profiler, the vector chip and the input system's
+# test support.
+set(ZOVI_UI_TEST_SUPPORT
+  ${CMAKE_SOURCE_DIR}/src/profiler.cpp
+  ${CMAKE_SOURCE_DIR}/src/chips/vector.cpp
+  ${ZOVI_INPUT_TEST_SUPPORT})
 
 # The user interface from source over the real input system and headless devices, with the
 # harness of tests/ui standing in for the drawing library, the machine core and the display.
@@ -21,17 +31,8 @@ zovi_test(ui_tests
           ${CMAKE_SOURCE_DIR}/tests/ui/ui_settings_test.cpp
           ${CMAKE_SOURCE_DIR}/tests/ui/ui_tools_test.cpp
           ${CMAKE_SOURCE_DIR}/tests/ui/ui_harness.cpp
-          ${CMAKE_SOURCE_DIR}/src/usrintrf.cpp
-          ${CMAKE_SOURCE_DIR}/src/ui_text.cpp
-          ${CMAKE_SOURCE_DIR}/src/ui_font.cpp
-          ${CMAKE_SOURCE_DIR}/src/ui_sliders.cpp
-          ${CMAKE_SOURCE_DIR}/src/ui_menu.cpp
-          ${CMAKE_SOURCE_DIR}/src/ui_settings.cpp
-          ${CMAKE_SOURCE_DIR}/src/ui_gfxview.cpp
-          ${CMAKE_SOURCE_DIR}/src/ui_profiler.cpp
-          ${CMAKE_SOURCE_DIR}/src/profiler.cpp
-          ${CMAKE_SOURCE_DIR}/src/chips/vector.cpp
-          ${ZOVI_INPUT_TEST_SUPPORT}
+          ${ZOVI_UI_SOURCES}
+          ${ZOVI_UI_TEST_SUPPORT}
   LIBS zovi_input zovi_oslayer zovi_platform zovi_romset)
 
 # The cheat engine from source over the UI harness and a small machine: the scripted test CPU of
@@ -49,22 +50,9 @@ zovi_test(cheat_tests
           ${CMAKE_SOURCE_DIR}/src/memory.cpp
           ${CMAKE_SOURCE_DIR}/src/memory_access.cpp
           ${CMAKE_SOURCE_DIR}/src/state.cpp
-          ${CMAKE_SOURCE_DIR}/src/cheat.cpp
-          ${CMAKE_SOURCE_DIR}/src/cheat_menu.cpp
-          ${CMAKE_SOURCE_DIR}/src/cheat_search.cpp
-          ${CMAKE_SOURCE_DIR}/src/cheat_watch.cpp
-          ${CMAKE_SOURCE_DIR}/src/cheat_editor.cpp
-          ${CMAKE_SOURCE_DIR}/src/usrintrf.cpp
-          ${CMAKE_SOURCE_DIR}/src/ui_text.cpp
-          ${CMAKE_SOURCE_DIR}/src/ui_font.cpp
-          ${CMAKE_SOURCE_DIR}/src/ui_sliders.cpp
-          ${CMAKE_SOURCE_DIR}/src/ui_menu.cpp
-          ${CMAKE_SOURCE_DIR}/src/ui_settings.cpp
-          ${CMAKE_SOURCE_DIR}/src/ui_gfxview.cpp
-          ${CMAKE_SOURCE_DIR}/src/ui_profiler.cpp
-          ${CMAKE_SOURCE_DIR}/src/profiler.cpp
-          ${CMAKE_SOURCE_DIR}/src/chips/vector.cpp
-          ${ZOVI_INPUT_TEST_SUPPORT}
+          ${ZOVI_CHEAT_SOURCES}
+          ${ZOVI_UI_SOURCES}
+          ${ZOVI_UI_TEST_SUPPORT}
   LIBS zovi_input zovi_oslayer zovi_platform zovi_romset)
 if(TARGET cheat_tests)
   target_compile_definitions(cheat_tests PRIVATE UI_HARNESS_WITH_CHEATS)

@@ -7,6 +7,7 @@
 #include "config.h"
 #include "dinput.h"
 #include "display/display_fakes.h"
+#include "display/display_machine.h"
 #include "driver.h"
 #include "osdepend.h"
 #include "platform/events.h"
@@ -57,13 +58,7 @@ protected:
         force_escape = 0;
         video_reset_state();
         window_reset_state();
-        config.frame_rate = 60.0f;
-        driver.name = "dozerod";
-        driver.description = "Dozerod";
-        driver.config = &config;
-        Machine->driver = &driver;
-        Machine->config = &config;
-        Machine->color_depth = 8;
+        display_machine_install(config, driver);
     }
     void TearDown() override {
         if (bitmap) {
