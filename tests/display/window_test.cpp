@@ -227,3 +227,44 @@ TEST_F(WindowTest, PartialUpdatesCopyOnlyTheDirtyBlocks) {
 }
 
 }  // namespace
+
+namespace {
+
+// The canvas copy takes a row whose visible source bytes repeat the row above from the row drawn
+// above; a row that differs only in its last visible byte, or only in bytes clipped away, is
+// drawn for itself (8 and 32 bits, the image 2 pixels off the left edge).
+TEST_F(WindowTest, CanvasRowsRepeatOnlyWhereTheirVisibleSourceRepeats) {
+    open();
+    host_window_set_rect(HostRect{0, 0, 100, 100});
+    u8 colours[256][4] = {};
+    colours[1][2] = 0xff;   // red
+    colours[2][1] = 0xff;   // green
+    colours[3][0] = 0xff;   // blue
+    const int rows = 5, width = 8, x = -2, y = 3;
+    // Rows 0 and 1 alike; row 2 differs in its last byte; row 3 repeats row 2; row 4 differs from
+    // row 3 only in byte 0, which is clipped away.
+    u8 bytes[rows][width];
+    u32 words[rows][width];
+    for (int r = 0; r < rows; r++)
+        for (int c = 0; c < width; c++) {
+            bytes[r][c] = (r == 2 || r == 3) && c == width - 1 ? 2 : (r == 4 && c == 0 ? 3 : 1);
+            words[r][c] = bytes[r][c] == 2 ? 0x00ff00u : (bytes[r][c] == 3 ? 0x0000ffu : 0xff0000u);
+        }
+    for (int depth : {8, 32}) {
+        host_window_fill_black(0, 0, 100, 100);
+        if (depth == 8)
+            host_window_draw(bytes, width, 8, colours, nullptr, x, y, width, rows);
+        else
+            host_window_draw(words, width * 4, 32, nullptr, nullptr, x, y, width, rows);
+        host_window_update();
+        int w, h;
+        const u32 *canvas = host_headless_canvas(&w, &h);
+        ASSERT_NE(canvas, nullptr);
+        for (int r = 0; r < rows; r++)
+            for (int c = -x; c < width; c++)
+                EXPECT_EQ(canvas[(y + r) * w + x + c], words[r][c]) << depth << " bits, row " << r << " column " << c;
+        EXPECT_EQ(canvas[(y + rows) * w], 0u) << depth << " bits";
+    }
+}
+
+}  // namespace

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstddef>
+#include <cstring>
 
 #include "platform/host_window_backend.h"
 
@@ -66,16 +67,28 @@ void host_window_draw(const void *bits, int pitch, int depth, const u8 (*colours
     const int x0 = std::max(x, 0), y0 = std::max(y, 0);
     const int x1 = std::min(x + width, cw), y1 = std::min(y + height, ch);
     if (x0 >= x1 || y0 >= y1) return;
+    if (depth != 8 && depth != 16 && depth != 32) return;
     const Channel r = channel_of(masks ? masks[0] : 0), g = channel_of(masks ? masks[1] : 0),
                   b = channel_of(masks ? masks[2] : 0);
     u32 table[256];
     if (depth == 8)
         for (int i = 0; i < 256; i++)
             table[i] = colours ? (u32(colours[i][2]) << 16 | u32(colours[i][1]) << 8 | colours[i][0]) : 0;
+    const int sx = x0 - x;
+    const size_t row_bytes = static_cast<size_t>(x1 - x0) * (depth / 8);
+    const u8 *above = nullptr;   // the source of the row drawn last, just above
     for (int row = y0; row < y1; row++) {
         const u8 *src = static_cast<const u8 *>(bits) + static_cast<ptrdiff_t>(row - y) * pitch;
         u32 *dst = canvas + static_cast<size_t>(row) * cw;
-        const int sx = x0 - x;
+        // A row whose source repeats the one above (a picture scaled up in height) gets a copy
+        // of the row drawn above: the same bytes give the same colours.
+        const u8 *first = src + static_cast<ptrdiff_t>(sx) * (depth / 8);
+        const bool repeat = above && std::memcmp(first, above, row_bytes) == 0;
+        above = first;
+        if (repeat) {
+            std::memcpy(dst + x0, dst - cw + x0, static_cast<size_t>(x1 - x0) * sizeof(u32));
+            continue;
+        }
         if (depth == 8) {
             for (int col = x0; col < x1; col++) dst[col] = table[src[sx + col - x0]];
         } else if (depth == 16) {
