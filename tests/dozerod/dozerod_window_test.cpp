@@ -190,6 +190,13 @@ protected:
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
 
+    // The id of the program's window while one is shown, else "".
+    std::string shown_window() {
+        std::string found;
+        if (xdotool({"search", "--onlyvisible", "--name", "^ZOVI: Dozerod"}, &found) != 0) return "";
+        return found.substr(0, found.find('\n'));
+    }
+
     // Whether the program still runs; once it has ended its exit status is kept in status_.
     bool program_running() {
         int status = 0;
@@ -229,11 +236,8 @@ TEST_F(DozerodWindow, RunsItsFramesInAWindowWithRealKeyEventsAndCountsItsBoot) {
     // the notice and Return for the game information, as X key events.
     std::string window;
     for (int attempt = 0; attempt < 600 && window.empty() && program_running(); attempt++) {
-        std::string found;
-        if (xdotool({"search", "--onlyvisible", "--name", "^ZOVI: Dozerod"}, &found) == 0)
-            window = found.substr(0, found.find('\n'));
-        else
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        window = shown_window();
+        if (window.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     ASSERT_FALSE(window.empty()) << "no window was shown\n" << read_text(dir_ + "/.stdout")
                                  << read_text(dir_ + "/.stderr");
@@ -245,6 +249,12 @@ TEST_F(DozerodWindow, RunsItsFramesInAWindowWithRealKeyEventsAndCountsItsBoot) {
     for (int k = 0; program_running() && std::chrono::steady_clock::now() < give_up; k++) {
         static const char *const keys[] = {"o", "k", "Return"};
         const char *key = keys[k % 3];
+        // The window can be made or mapped again (a display-mode change on a slow host), and an
+        // unmapped window loses the focus: each round gives the focus back to the window shown now.
+        const std::string now = shown_window();
+        std::string focused;
+        xdotool({"getwindowfocus"}, &focused);
+        if (!now.empty() && focused.substr(0, focused.find('\n')) != now) xdotool({"windowfocus", "--sync", now});
         xdotool({"keydown", key});   // through the XTEST extension, to the focused window
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
         xdotool({"keyup", key});
