@@ -189,13 +189,17 @@ int ui_bookkeeping_page(PixelBitmap *bitmap, int state) {
     }
     text += closing_line();
     ui_text_window_draw(bitmap, text.c_str());
-    if (ui_key_newly_down(IPT_UI_SELECT) || ui_key_newly_down(IPT_UI_CANCEL))
-        s = -1;
+    return ui_page_leave(s, ui_key_newly_down(IPT_UI_SELECT) || ui_key_newly_down(IPT_UI_CANCEL));
+}
+
+int ui_page_leave(int row, bool back) {
+    if (back)
+        row = -1;
     if (ui_key_newly_down(IPT_UI_CONFIGURE))
-        s = -2;
-    if (s == -1 || s == -2)
+        row = -2;
+    if (row == -1 || row == -2)
         screen_full_refresh();
-    return s + 1;
+    return row + 1;
 }
 
 void ui_scroll_text_draw(PixelBitmap *bitmap, int *scroll, int columns, int rows, const char *text) {

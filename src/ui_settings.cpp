@@ -57,15 +57,8 @@ int move_selection(int s, int count) {
 // UI Select on the return row and UI Cancel go back (-1), Config Menu closes (-2); leaving
 // requests a full refresh. Returns the page result, s + 1.
 int leave_keys(int s, int count, bool select_pressed) {
-    if (select_pressed && s == count - 1)
-        s = -1;
-    if (ui_key_newly_down(IPT_UI_CANCEL))
-        s = -1;
-    if (ui_key_newly_down(IPT_UI_CONFIGURE))
-        s = -2;
-    if (s == -1 || s == -2)
-        screen_full_refresh();
-    return s + 1;
+    const bool cancel = ui_key_newly_down(IPT_UI_CANCEL) != 0;
+    return ui_page_leave(s, (select_pressed && s == count - 1) || cancel);
 }
 
 // ---- the input assignment pages ---------------------------------------------------------------

@@ -131,43 +131,35 @@ void slider_brightness(PixelBitmap *bitmap, int increment, int) {
     ui_slider_draw(bitmap, label, percent, 100);
 }
 
-void slider_gamma(PixelBitmap *bitmap, int increment, int) {
-    if (increment) {
-        float gamma = osd_current_gamma() + static_cast<float>(increment) * 0.05f;
-        if (gamma < 0.5f) gamma = 0.5f;
-        if (gamma > 2.0f) gamma = 2.0f;
-        osd_change_gamma(gamma);
+// A slider over a float setting from `low` to `high`: a step moves it by `step` within its
+// range; its label shows the value with two decimals, its bar the share of the range.
+void float_slider(PixelBitmap *bitmap, float step, float low, float high, float (*fetch)(), void (*store)(float),
+                  int label_string, int marker_percent) {
+    if (step != 0.0f) {
+        float value = fetch() + step;
+        if (value < low) value = low;
+        if (value > high) value = high;
+        store(value);
     }
-    const float gamma = osd_current_gamma();
+    const float value = fetch();
     char label[64];
-    std::snprintf(label, sizeof label, "%s %1.2f", ui_string_lookup(26), static_cast<double>(gamma));
-    ui_slider_draw(bitmap, label, static_cast<int>((gamma - 0.5f) * 100 / 1.5f), 33);
+    std::snprintf(label, sizeof label, "%s %1.2f", ui_string_lookup(label_string), static_cast<double>(value));
+    ui_slider_draw(bitmap, label, static_cast<int>((value - low) * 100 / (high - low)), marker_percent);
+}
+
+void slider_gamma(PixelBitmap *bitmap, int increment, int) {
+    float_slider(bitmap, static_cast<float>(increment) * 0.05f, 0.5f, 2.0f, osd_current_gamma, osd_change_gamma, 26,
+                 33);
 }
 
 void slider_vector_flicker(PixelBitmap *bitmap, int increment, int) {
-    if (increment) {
-        float level = vector_flicker_fetch() + static_cast<float>(increment * (control_held() ? 1 : 5));
-        if (level < 0.0f) level = 0.0f;
-        if (level > 100.0f) level = 100.0f;
-        vector_flicker_store(level);
-    }
-    const float level = vector_flicker_fetch();
-    char label[64];
-    std::snprintf(label, sizeof label, "%s %1.2f", ui_string_lookup(27), static_cast<double>(level));
-    ui_slider_draw(bitmap, label, static_cast<int>(level), 0);
+    float_slider(bitmap, static_cast<float>(increment * (control_held() ? 1 : 5)), 0.0f, 100.0f, vector_flicker_fetch,
+                 vector_flicker_store, 27, 0);
 }
 
 void slider_vector_intensity(PixelBitmap *bitmap, int increment, int) {
-    if (increment) {
-        float intensity = vector_intensity_fetch() + static_cast<float>(increment) * 0.05f;
-        if (intensity < 0.5f) intensity = 0.5f;
-        if (intensity > 3.0f) intensity = 3.0f;
-        vector_intensity_store(intensity);
-    }
-    const float intensity = vector_intensity_fetch();
-    char label[64];
-    std::snprintf(label, sizeof label, "%s %1.2f", ui_string_lookup(28), static_cast<double>(intensity));
-    ui_slider_draw(bitmap, label, static_cast<int>((intensity - 0.5f) * 100 / 2.5f), 40);
+    float_slider(bitmap, static_cast<float>(increment) * 0.05f, 0.5f, 3.0f, vector_intensity_fetch,
+                 vector_intensity_store, 28, 40);
 }
 
 void add(SliderCallback callback, int argument) {

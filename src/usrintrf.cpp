@@ -340,17 +340,13 @@ int ui_game_info_page(PixelBitmap *bitmap, int state) {
         ui_draw_frame_box(bitmap, 0, 0, Machine->ui_width, Machine->ui_height);
         ui_text_window_draw(bitmap, text.c_str());
         r = code_poll_any() != SEQ_NONE ? -1 : 0;
-    } else {
-        std::string text = ui_game_info_text(0);
-        ui_text_window_draw(bitmap, text.c_str());
-        if (ui_key_newly_down(IPT_UI_SELECT) || ui_key_newly_down(IPT_UI_CANCEL))
-            r = -1;
-        if (ui_key_newly_down(IPT_UI_CONFIGURE))
-            r = -2;
+        if (r == -1)
+            screen_full_refresh();
+        return r + 1;
     }
-    if (r == -1 || r == -2)
-        screen_full_refresh();
-    return r + 1;
+    std::string text = ui_game_info_text(0);
+    ui_text_window_draw(bitmap, text.c_str());
+    return ui_page_leave(r, ui_key_newly_down(IPT_UI_SELECT) || ui_key_newly_down(IPT_UI_CANCEL));
 }
 
 std::string ui_notice_text(void);

@@ -59,6 +59,9 @@ void ui_config_menu_build(void);
 // One frame of the menu or its open page: state -1 opens, else the stored state; 0 = closed.
 int ui_config_menu(PixelBitmap *bitmap, int state);
 // Pages: (bitmap, page state >= 1) -> the next page state, 0 back to the list, -1 close.
+// The end of a page's frame: `back` (its own keys said so) goes back to the list, Config Menu
+// closes the menu, either asks for a full refresh; returns the page result for row `row`.
+int ui_page_leave(int row, bool back);
 int ui_dip_switch_page(PixelBitmap *bitmap, int state);
 int ui_general_inputs_page(PixelBitmap *bitmap, int state);
 int ui_game_inputs_page(PixelBitmap *bitmap, int state);

@@ -21,6 +21,8 @@
 #include <thread>
 #include <vector>
 
+#include "fakes/xvfb_server.h"
+
 extern char **environ;
 
 namespace {
@@ -55,58 +57,6 @@ private:
     std::vector<char *> pointers_;
 };
 
-// Xvfb on the first free display number it finds (-displayfd), killed again at the end.
-class XvfbServer {
-public:
-    bool start(const char *path, std::string *why) {
-        int fds[2];
-        if (pipe(fds) != 0) return false;
-        const std::string fd_text = std::to_string(fds[1]);
-        const char *argv[] = {path, "-displayfd", fd_text.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
-                              nullptr};
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addclose(&actions, fds[0]);
-        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-        const int rc = posix_spawn(&pid_, path, &actions, nullptr, const_cast<char **>(argv), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        close(fds[1]);
-        if (rc != 0) {
-            close(fds[0]);
-            *why = "Xvfb could not be started";
-            pid_ = 0;
-            return false;
-        }
-        char number[16] = {};
-        size_t got = 0;
-        while (got < sizeof number - 1) {
-            const ssize_t n = read(fds[0], number + got, 1);
-            if (n <= 0 || number[got] == '\n') break;
-            got++;
-        }
-        close(fds[0]);
-        number[got] = 0;
-        if (got == 0) {
-            *why = "Xvfb did not report a display";
-            return false;
-        }
-        display_ = std::string(":") + number;
-        return true;
-    }
-    ~XvfbServer() {
-        if (pid_ > 0) {
-            kill(pid_, SIGTERM);
-            waitpid(pid_, nullptr, 0);
-        }
-    }
-    const std::string &display() const { return display_; }
-
-private:
-    pid_t pid_ = 0;
-    std::string display_;
-};
-
 std::string read_text(const std::string &path) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
@@ -115,12 +65,11 @@ std::string read_text(const std::string &path) {
 class DozerodWindow : public ::testing::Test {
 protected:
     void SetUp() override {
-        xvfb_ = find_program({"/usr/bin/Xvfb", "/usr/local/bin/Xvfb"});
         xdotool_ = find_program({"/usr/bin/xdotool", "/usr/local/bin/xdotool"});
-        if (!xvfb_) GTEST_SKIP() << "Xvfb is not installed";
+        if (!XvfbServer::installed()) GTEST_SKIP() << "Xvfb is not installed";
         if (!xdotool_) GTEST_SKIP() << "xdotool is not installed";
         std::string why;
-        if (!server_.start(xvfb_, &why)) GTEST_SKIP() << why;
+        if (!server_.start(&why)) GTEST_SKIP() << why;
         char pattern[] = "/tmp/zovi_dozerod_window_XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
         dir_ = pattern;
@@ -218,7 +167,7 @@ protected:
     }
 
     XvfbServer server_;
-    const char *xvfb_ = nullptr, *xdotool_ = nullptr;
+    const char *xdotool_ = nullptr;
     std::unique_ptr<ChildEnvironment> environment_;
     std::string dir_;
     pid_t program_ = 0;
