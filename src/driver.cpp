@@ -3,7 +3,7 @@
 #include "drivers/dozerod.h"
 
 const DriverEntry placeholder_driver = {
-    "src/driver.c",    // source_path
+    "src/driver.cpp",    // source_path
     nullptr,           // parent
     "",                // name
     nullptr,           // description

@@ -24,6 +24,8 @@ endif()
 # The driver's routines on their own, over the real libraries.
 zovi_test(dozerod_board_test
   SOURCES ${CMAKE_SOURCE_DIR}/tests/dozerod/dozerod_board_test.cpp
+          ${CMAKE_SOURCE_DIR}/tests/dozerod/dozerod_records_test.cpp
+          ${CMAKE_SOURCE_DIR}/tests/frontend/dozerod_records.cpp
   LIBS ${ZOVI_LIBS})
 
 # The test ROM set run end to end in-process, headless: the run itself, and an input recording

@@ -97,7 +97,7 @@ const RomModule dozerod_rom_copy[] = {
 };
 
 const DriverEntry dozerod_records_copy = {
-    "src/drivers/dozerod", &placeholder_driver, "dozerod", "Dozerod", "1983", "Tarvo",
+    "src/drivers/dozerod.cpp", &placeholder_driver, "dozerod", "Dozerod", "1983", "Tarvo",
     &dozerod_config_copy, dozerod_input_ports_copy, nullptr, dozerod_rom_copy, 0,
 };
 

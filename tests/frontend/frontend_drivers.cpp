@@ -10,7 +10,7 @@
 #include "input.h"
 
 const DriverEntry placeholder_driver = {
-    "src/driver.c", nullptr, "", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, DF_PLACEHOLDER,
+    "src/driver.cpp", nullptr, "", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, DF_PLACEHOLDER,
 };
 
 #define DEFAULT_NAME reinterpret_cast<const char *>(~uintptr_t(0))

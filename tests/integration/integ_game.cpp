@@ -158,7 +158,7 @@ const DriverEntry integ_driver = {
 }  // namespace integ
 
 const DriverEntry placeholder_driver = {
-    "src/driver.c", nullptr, "", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+    "src/driver.cpp", nullptr, "", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
     DF_PLACEHOLDER,
 };
 

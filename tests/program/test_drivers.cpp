@@ -2,7 +2,7 @@
 #include "driver.h"
 
 const DriverEntry placeholder_driver = {
-    "src/driver.c", nullptr, "", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, DF_PLACEHOLDER,
+    "src/driver.cpp", nullptr, "", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, DF_PLACEHOLDER,
 };
 
 static MachineConfig make_vector_config() {
