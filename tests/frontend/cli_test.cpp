@@ -15,41 +15,11 @@ using namespace program_test;
 
 namespace {
 
-struct Result {
-    int status;       // exit status, or 128 + signal
-    std::string out, err;
-};
+using Result = ProgramResult;
 
 // Runs the test-games program with the arguments in the folder; standard input is empty.
 Result run(const std::vector<std::string> &args, const std::string &dir) {
-    const std::string out_path = dir + "/.stdout", err_path = dir + "/.stderr";
-    pid_t pid = fork();
-    if (pid == 0) {
-        if (chdir(dir.c_str()) != 0) _exit(120);
-        int in = open("/dev/null", O_RDONLY);
-        int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        dup2(in, 0);
-        dup2(out, 1);
-        dup2(err, 2);
-        setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        setenv("SDL_AUDIODRIVER", "dummy", 1);
-        std::vector<char *> argv;
-        argv.push_back(const_cast<char *>(ZOVI_FRONTGAMES_EXE));
-        for (const std::string &a : args) argv.push_back(const_cast<char *>(a.c_str()));
-        argv.push_back(nullptr);
-        execv(ZOVI_FRONTGAMES_EXE, argv.data());
-        _exit(121);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    Result r;
-    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    r.out = read_text(out_path);
-    r.err = read_text(err_path);
-    unlink(out_path.c_str());
-    unlink(err_path.c_str());
-    return r;
+    return run_program(ZOVI_FRONTGAMES_EXE, args, dir, {{"SDL_VIDEODRIVER", "offscreen"}, {"SDL_AUDIODRIVER", "dummy"}});
 }
 
 std::string fixtures() { return std::string(ZOVI_FIXTURES) + "/frontend"; }
