@@ -457,20 +457,25 @@ void artwork_read(const char *filename, int first_pen, int pen_count, int width,
 
     // Colours past the cube on 8-bit screens are impossible (an 8-bit screen takes palette
     // images only), so every shade entry names the colour itself until overlay pens replace it.
-    if (artwork_screen_depth() == 8)
+    artwork_take_pens(a, first_pen, artwork_screen_depth() == 8);
+    *out = a;
+}
+
+int artwork_take_pens(Artwork *a, int first_pen, bool eight_bit)
+{
+    if (eight_bit)
         for (int i = 0; i < std::min(a->color_count, 256); i++)
             for (int b = 0; b < 256; b++)
                 a->shade_table[i * 256 + b] = (u16)(first_pen + i);
-
-    if (Machine->config && (Machine->config->video_flags & VIDEO_MODIFIES_PALETTE)) {
-        for (int k = 0; k < a->color_count; k++) {
-            const u8 *c = a->index_palette + 3 * k;
-            palette_change_color(first_pen + k, c[0], c[1], c[2]);
-        }
-        palette_apply_changes();
-        artwork_apply_pens(a);
+    if (!Machine->config || !(Machine->config->video_flags & VIDEO_MODIFIES_PALETTE))
+        return 0;
+    for (int k = 0; k < a->color_count; k++) {
+        const u8 *c = a->index_palette + 3 * k;
+        palette_change_color(first_pen + k, c[0], c[1], c[2]);
     }
-    *out = a;
+    palette_apply_changes();
+    artwork_apply_pens(a);
+    return 1;
 }
 
 void artwork_read_screen_sized(Artwork **out, const char *filename, int first_pen, int pen_count)

@@ -34,3 +34,7 @@ u32 artwork_pen(int color);
 u8 *artwork_make_cube(void);
 // Creates artwork_bitmap (screen-bitmap coordinates); on failure releases both artworks.
 int artwork_create_output(int width, int height);
+// Gives an artwork its own pens from `first_pen` on: on 8-bit screens every shade entry names the
+// colour itself; a game that modifies its palette gets the artwork's colours set and its pens
+// applied (then 1, else 0).
+int artwork_take_pens(Artwork *a, int first_pen, bool eight_bit);

@@ -267,20 +267,8 @@ void overlay_create(const OverlayElement *elements, int first_pen, int pen_count
         release_all();
         return;
     }
-    if (eight)
-        for (int i = 0; i < a->color_count; i++)
-            for (int b = 0; b < 256; b++)
-                a->shade_table[i * 256 + b] = (u16)(first_pen + i);
-
-    if (Machine->config && (Machine->config->video_flags & VIDEO_MODIFIES_PALETTE)) {
-        for (int k = 0; k < a->color_count; k++) {
-            const u8 *c = a->index_palette + 3 * k;
-            palette_change_color(first_pen + k, c[0], c[1], c[2]);
-        }
-        palette_apply_changes();
-        artwork_apply_pens(a);
+    if (artwork_take_pens(a, first_pen, eight))
         overlay_refresh_pens();
-    }
 }
 
 int *overlay_count_colors(Artwork *a, int pen_count)
