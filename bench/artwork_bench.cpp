@@ -4,11 +4,11 @@
 
 #include <vector>
 
-#include "artwork.h"
-#include "artwork_internal.h"
-#include "bitmap.h"
-#include "driver.h"
-#include "screen.h"
+#include "video/artwork.h"
+#include "video/artwork_internal.h"
+#include "oslayer/bitmap.h"
+#include "core/driver.h"
+#include "oslayer/screen.h"
 
 namespace {
 

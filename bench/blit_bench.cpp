@@ -4,8 +4,8 @@
 
 #include <vector>
 
-#include "drawgfx.h"
-#include "gfxblit.h"
+#include "draw/drawgfx.h"
+#include "draw/gfxblit.h"
 
 // What the drawing library's objects link against.
 MachineInstance *Machine = nullptr;

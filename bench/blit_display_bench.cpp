@@ -16,7 +16,7 @@
 
 #include "oslayer/blitters/blit.h"
 #include "oslayer/blitters/blit_members.h"
-#include "screen.h"
+#include "oslayer/screen.h"
 
 namespace {
 

@@ -6,15 +6,15 @@
 #include <cstdlib>
 #include <vector>
 
-#include "cheat.h"
-#include "cheat_internal.h"
-#include "cheat_tools.h"
-#include "common.h"
-#include "cpuintrf.h"
+#include "cheat/cheat.h"
+#include "cheat/internal.h"
+#include "cheat/tools.h"
+#include "romset/romload.h"
+#include "core/cpuintrf.h"
 #include "dozerod_bench_machine.h"
 #include "drivers/dozerod.h"
-#include "memory.h"
-#include "zovi.h"
+#include "core/memory.h"
+#include "core/run.h"
 
 namespace {
 

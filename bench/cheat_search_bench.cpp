@@ -6,14 +6,14 @@
 #include <cstdlib>
 #include <vector>
 
-#include "cheat_tools.h"
-#include "common.h"
-#include "cpuintrf.h"
+#include "cheat/tools.h"
+#include "romset/romload.h"
+#include "core/cpuintrf.h"
 #include "dozerod_bench_machine.h"
 #include "drivers/dozerod.h"
-#include "memory.h"
+#include "core/memory.h"
 #include "oslayer/bitmap.h"
-#include "zovi.h"
+#include "core/run.h"
 
 namespace {
 

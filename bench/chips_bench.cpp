@@ -10,14 +10,14 @@
 #include "chips/pia6821.h"
 #include "chips/via6522.h"
 #include "chips/z80ctc.h"
-#include "common.h"
+#include "romset/romload.h"
 #include "core/testcpu.h"
-#include "cpuexec.h"
-#include "cpuintrf.h"
-#include "driver.h"
-#include "memory.h"
-#include "osdepend.h"
-#include "state.h"
+#include "core/cpuexec.h"
+#include "core/cpuintrf.h"
+#include "core/driver.h"
+#include "core/memory.h"
+#include "oslayer/osdepend.h"
+#include "core/state.h"
 
 // The log is off, as in a normal run: diagnostics cost the call only.
 void error_log_printf(const char *, ...) {}

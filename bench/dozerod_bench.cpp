@@ -10,18 +10,18 @@
 #include <cstring>
 #include <filesystem>
 
-#include "config.h"
-#include "coreopts.h"
-#include "cpuexec.h"
-#include "cpuintrf.h"
-#include "fileio.h"
+#include "oslayer/config.h"
+#include "core/coreopts.h"
+#include "core/cpuexec.h"
+#include "core/cpuintrf.h"
+#include "oslayer/fileio.h"
 #include "integration/run_folders.h"
 #include "oslayer/platform/audio.h"
 #include "oslayer/platform/host_window.h"
 #include "oslayer/platform/input_devices.h"
-#include "osdepend.h"
-#include "unzip.h"
-#include "zovi.h"
+#include "oslayer/osdepend.h"
+#include "romset/unzip.h"
+#include "core/run.h"
 
 namespace {
 

@@ -4,11 +4,11 @@
 #include <cstdlib>
 #include <vector>
 
-#include "common.h"
-#include "cpuintrf.h"
+#include "romset/romload.h"
+#include "core/cpuintrf.h"
 #include "drivers/dozerod.h"
-#include "memory.h"
-#include "zovi.h"
+#include "core/memory.h"
+#include "core/run.h"
 
 // Sets the machine up on the first call (aborting when the memory system cannot start); true
 // on that call only, so that a benchmark can add its own once-only set-up.

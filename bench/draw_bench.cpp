@@ -6,13 +6,13 @@
 #include <type_traits>
 #include <vector>
 
-#include "cpuintrf.h"
-#include "drawgfx.h"
-#include "gfxblit.h"
+#include "core/cpuintrf.h"
+#include "draw/drawgfx.h"
+#include "draw/gfxblit.h"
 #include "oslayer/bitmap.h"
 #include "oslayer/osdepend.h"
-#include "usrintrf.h"
-#include "zovi.h"
+#include "ui/usrintrf.h"
+#include "core/run.h"
 
 // Services the drawing code calls, reduced to nothing.
 static MachineInstance bench_machine;

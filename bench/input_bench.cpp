@@ -3,13 +3,13 @@
 // and the evaluation of a two-code sequence, over the scripted headless devices.
 #include <benchmark/benchmark.h>
 
-#include "config.h"
-#include "coreopts.h"
-#include "dinput.h"
-#include "driver.h"
-#include "input.h"
+#include "oslayer/config.h"
+#include "core/coreopts.h"
+#include "oslayer/dinput.h"
+#include "core/driver.h"
+#include "input/input.h"
 #include "input/dozerod_ports.h"
-#include "platform/input_devices.h"
+#include "oslayer/platform/input_devices.h"
 
 namespace {
 

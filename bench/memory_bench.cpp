@@ -4,10 +4,10 @@
 
 #include <vector>
 
-#include "common.h"
-#include "cpuintrf.h"
-#include "driver.h"
-#include "memory.h"
+#include "romset/romload.h"
+#include "core/cpuintrf.h"
+#include "core/driver.h"
+#include "core/memory.h"
 
 CpuCoreInterface cpu_core_table[CPU_CORE_TABLE_SIZE];
 int active_cpu_index(void) { return 0; }

@@ -6,16 +6,16 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "bitmap.h"
-#include "config.h"
+#include "oslayer/bitmap.h"
+#include "oslayer/config.h"
 #include "display/display_machine.h"
-#include "driver.h"
-#include "osdepend.h"
-#include "platform/host_window.h"
-#include "platform/input_devices.h"
-#include "screen.h"
-#include "video.h"
-#include "window.h"
+#include "core/driver.h"
+#include "oslayer/osdepend.h"
+#include "oslayer/platform/host_window.h"
+#include "oslayer/platform/input_devices.h"
+#include "oslayer/screen.h"
+#include "oslayer/video.h"
+#include "oslayer/window.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // open-close pair with the profiler off (one flag test each) and on (two counter reads).
 #include <benchmark/benchmark.h>
 
-#include "profiler.h"
+#include "ui/profiler.h"
 
 namespace {
 

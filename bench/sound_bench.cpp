@@ -8,12 +8,12 @@
 #include <cstring>
 #include <vector>
 
-#include "coreopts.h"
-#include "mixer.h"
-#include "osdepend.h"
-#include "sndintrf.h"
+#include "core/coreopts.h"
+#include "sound/mixer.h"
+#include "oslayer/osdepend.h"
+#include "sound/sndintrf.h"
 #include "sound/sound_support.h"
-#include "streams.h"
+#include "sound/streams.h"
 
 // The OS stream reduced to answering with the frame's sample count.
 int osd_sound_stream_open(int) { return Machine->sample_rate / 60; }

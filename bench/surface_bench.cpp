@@ -6,18 +6,18 @@
 
 #include <cstdlib>
 
-#include "bitmap.h"
-#include "config.h"
+#include "oslayer/bitmap.h"
+#include "oslayer/config.h"
 #include "display/display_machine.h"
-#include "driver.h"
-#include "osdepend.h"
-#include "platform/display_surface.h"
-#include "platform/host_window.h"
-#include "platform/input_devices.h"
-#include "screen.h"
-#include "surface_output.h"
-#include "video.h"
-#include "window.h"
+#include "core/driver.h"
+#include "oslayer/osdepend.h"
+#include "oslayer/platform/display_surface.h"
+#include "oslayer/platform/host_window.h"
+#include "oslayer/platform/input_devices.h"
+#include "oslayer/screen.h"
+#include "oslayer/surface_output.h"
+#include "oslayer/video.h"
+#include "oslayer/window.h"
 
 namespace {
 

@@ -5,13 +5,13 @@
 #include <cstring>
 #include <vector>
 
-#include "bitmap.h"
-#include "driver.h"
-#include "drawgfx.h"
-#include "palette.h"
-#include "sprite.h"
-#include "state.h"
-#include "tilemap.h"
+#include "oslayer/bitmap.h"
+#include "core/driver.h"
+#include "draw/drawgfx.h"
+#include "video/palette.h"
+#include "video/sprite.h"
+#include "core/state.h"
+#include "video/tilemap.h"
 
 u8 *palette_color_flags;
 const u8 *alpha_source_row;

@@ -5,12 +5,12 @@
 #include <cstring>
 #include <vector>
 
-#include "bitmap.h"
-#include "chips/avgdvg.h"
-#include "chips/generic.h"
-#include "chips/vector.h"
-#include "coreopts.h"
-#include "driver.h"
+#include "oslayer/bitmap.h"
+#include "video/avgdvg.h"
+#include "video/generic.h"
+#include "video/vector.h"
+#include "core/coreopts.h"
+#include "core/driver.h"
 #include "oslayer/screen.h"
 
 namespace {

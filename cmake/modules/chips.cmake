@@ -17,7 +17,8 @@ target_sources(zovi_chips PRIVATE
 # memory system built from source, with the chips' maps resolved by memory_init; the shared fakes
 # stand in for the rest.
 set(CHIPS_MACHINE_SOURCES)
-foreach(source cpuintrf.cpp cpuexec.cpp profiler.cpp timer.cpp state.cpp memory.cpp memory_access.cpp)
+foreach(source core/cpuintrf.cpp core/cpuexec.cpp ui/profiler.cpp core/timer.cpp core/state.cpp core/memory.cpp
+    core/memory_access.cpp)
   list(APPEND CHIPS_MACHINE_SOURCES ${CMAKE_SOURCE_DIR}/src/${source})
 endforeach()
 set(CHIPS_MACHINE_SUPPORT

@@ -2,15 +2,15 @@
 # cores of every depth, the public drawing calls, the zoomed element drawers, the row movers
 # and the pixel functions.
 target_sources(zovi_draw PRIVATE
-  ${CMAKE_SOURCE_DIR}/src/gfxdecode.cpp
-  ${CMAKE_SOURCE_DIR}/src/drawgfx.cpp
-  ${CMAKE_SOURCE_DIR}/src/drawcopy.cpp
-  ${CMAKE_SOURCE_DIR}/src/drawroz.cpp
-  ${CMAKE_SOURCE_DIR}/src/drawscan.cpp
-  ${CMAKE_SOURCE_DIR}/src/drawcalls.cpp
-  ${CMAKE_SOURCE_DIR}/src/drawzoom.cpp
-  ${CMAKE_SOURCE_DIR}/src/rowmove.cpp
-  ${CMAKE_SOURCE_DIR}/src/pixelfn.cpp)
+  ${CMAKE_SOURCE_DIR}/src/draw/gfxdecode.cpp
+  ${CMAKE_SOURCE_DIR}/src/draw/drawgfx.cpp
+  ${CMAKE_SOURCE_DIR}/src/draw/copy.cpp
+  ${CMAKE_SOURCE_DIR}/src/draw/roz.cpp
+  ${CMAKE_SOURCE_DIR}/src/draw/scanline.cpp
+  ${CMAKE_SOURCE_DIR}/src/draw/calls.cpp
+  ${CMAKE_SOURCE_DIR}/src/draw/zoom.cpp
+  ${CMAKE_SOURCE_DIR}/src/draw/rowmove.cpp
+  ${CMAKE_SOURCE_DIR}/src/draw/pixelfn.cpp)
 
 set(ZOVI_DRAW_TEST_SUPPORT ${CMAKE_SOURCE_DIR}/tests/draw/decode_fakes.cpp)
 zovi_test(decode_tests
@@ -43,9 +43,9 @@ zovi_bench(draw_bench
 
 # Element blitter family: the 8-, 15/16- and 32-bit members and their out-of-line copies.
 target_sources(zovi_draw PRIVATE
-  ${CMAKE_SOURCE_DIR}/src/gfxblit8.cpp
-  ${CMAKE_SOURCE_DIR}/src/gfxblit16.cpp
-  ${CMAKE_SOURCE_DIR}/src/gfxblit32.cpp)
+  ${CMAKE_SOURCE_DIR}/src/draw/gfxblit8.cpp
+  ${CMAKE_SOURCE_DIR}/src/draw/gfxblit16.cpp
+  ${CMAKE_SOURCE_DIR}/src/draw/gfxblit32.cpp)
 
 zovi_test(blit_equivalence
   SOURCES ${CMAKE_SOURCE_DIR}/tests/draw/blit_equivalence.cpp

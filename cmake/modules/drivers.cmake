@@ -1,6 +1,6 @@
 # zovi_drivers: the driver list and the game drivers.
 target_sources(zovi_drivers PRIVATE
-  ${CMAKE_SOURCE_DIR}/src/driver.cpp
+  ${CMAKE_SOURCE_DIR}/src/drivers/driverlist.cpp
   ${CMAKE_SOURCE_DIR}/src/drivers/dozerod.cpp
   ${CMAKE_SOURCE_DIR}/src/drivers/dozerod_video.cpp)
 

@@ -1,10 +1,5 @@
-# zovi_frontend: front-end commands, ROM-set audits, game listings, history/info files and samples.
-target_sources(zovi_frontend PRIVATE
-  ${CMAKE_SOURCE_DIR}/src/audit.cpp
-  ${CMAKE_SOURCE_DIR}/src/info.cpp
-  ${CMAKE_SOURCE_DIR}/src/datafile.cpp
-  ${CMAKE_SOURCE_DIR}/src/samples.cpp
-  ${CMAKE_SOURCE_DIR}/src/oslayer/fronthlp.cpp)
+# The front-end commands' tests: the commands (src/oslayer/fronthlp.cpp) with the ROM-set audits,
+# game listings and history/info files (src/romset/) and samples (src/sound/) they run.
 
 # The front-end tests share a driver list of test games (tests/frontend/frontend_drivers.cpp):
 # a copy of Dozerod's records and fixture games whose sets lie in tests/fixtures/frontend.
@@ -21,7 +16,7 @@ zovi_test(frontend_unit_test
           ${CMAKE_SOURCE_DIR}/tests/frontend/samples_test.cpp
           ${CMAKE_SOURCE_DIR}/tests/frontend/unit_fakes.cpp
           ${FRONTEND_TEST_DRIVERS}
-  LIBS zovi_frontend zovi_oslayer zovi_romset zovi_platform)
+  LIBS zovi_oslayer zovi_romset zovi_sound zovi_platform)
 
 # The program over the test games: the commands run from the command line (frontend_cli_test).
 set(FRONTEND_PROGRAM_LIBS ${ZOVI_LIBS})
@@ -50,7 +45,7 @@ zovi_bench(frontend_bench
   SOURCES ${CMAKE_SOURCE_DIR}/bench/frontend_bench.cpp
           ${CMAKE_SOURCE_DIR}/tests/frontend/unit_fakes.cpp
           ${FRONTEND_TEST_DRIVERS}
-  LIBS zovi_frontend zovi_oslayer zovi_romset zovi_platform)
+  LIBS zovi_oslayer zovi_romset zovi_sound zovi_platform)
 if(TARGET frontend_bench)
   target_compile_definitions(frontend_bench PRIVATE ZOVI_FIXTURES="${CMAKE_SOURCE_DIR}/tests/fixtures")
 endif()

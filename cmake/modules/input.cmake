@@ -1,10 +1,10 @@
 # zovi_input: input codes, input ports, analog controls and their configuration files.
 target_sources(zovi_input PRIVATE
-  ${CMAKE_SOURCE_DIR}/src/input.cpp
-  ${CMAKE_SOURCE_DIR}/src/inptport.cpp
-  ${CMAKE_SOURCE_DIR}/src/inptanalog.cpp
-  ${CMAKE_SOURCE_DIR}/src/inptcfg.cpp
-  ${CMAKE_SOURCE_DIR}/src/inprec.cpp)
+  ${CMAKE_SOURCE_DIR}/src/input/input.cpp
+  ${CMAKE_SOURCE_DIR}/src/input/inptport.cpp
+  ${CMAKE_SOURCE_DIR}/src/input/inptanalog.cpp
+  ${CMAKE_SOURCE_DIR}/src/input/inptcfg.cpp
+  ${CMAKE_SOURCE_DIR}/src/input/inprec.cpp)
 
 # The input system with the OS layer's input devices over the scripted headless devices, the real
 # file access (configuration files) and small fakes of the machine core, counters and mixer.

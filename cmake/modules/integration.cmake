@@ -18,6 +18,7 @@ if(ZOVI_TESTS)
       ${CMAKE_SOURCE_DIR}/tests/fakes/ui_fake.cpp
       ${CMAKE_SOURCE_DIR}/tests/fakes/osd_fake.cpp
       ${CMAKE_SOURCE_DIR}/tests/fakes/core_options_fake.cpp
+      ${CMAKE_SOURCE_DIR}/src/ui/profiler.cpp
     LIBS zovi_core zovi_m6809 zovi_romset zovi_draw zovi_oslayer zovi_platform
     DEPENDS integ_programs)
 endif()

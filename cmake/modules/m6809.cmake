@@ -6,7 +6,8 @@ target_sources(zovi_m6809 PRIVATE
 # The 6809 tests and benchmark build the machine-core pieces they run on from source (CPU
 # interface, run loop, timers, save states, memory system), with the shared fakes for the rest.
 set(M6809_MACHINE_SOURCES)
-foreach(piece cpuintrf.cpp cpuexec.cpp profiler.cpp timer.cpp state.cpp memory.cpp memory_access.cpp)
+foreach(piece core/cpuintrf.cpp core/cpuexec.cpp ui/profiler.cpp core/timer.cpp core/state.cpp core/memory.cpp
+    core/memory_access.cpp)
   list(APPEND M6809_MACHINE_SOURCES ${CMAKE_SOURCE_DIR}/src/${piece})
 endforeach()
 

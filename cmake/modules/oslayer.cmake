@@ -11,6 +11,9 @@ target_sources(zovi_oslayer PRIVATE
   ${CMAKE_SOURCE_DIR}/src/oslayer/errorlog.cpp
   ${CMAKE_SOURCE_DIR}/src/oslayer/fileio.cpp)
 
+# The front-end commands (-list..., -verifyroms, -romident and the others).
+target_sources(zovi_oslayer PRIVATE ${CMAKE_SOURCE_DIR}/src/oslayer/fronthlp.cpp)
+
 # The OS audio stream over the platform layer's audio output.
 target_sources(zovi_oslayer PRIVATE ${CMAKE_SOURCE_DIR}/src/oslayer/sound.cpp)
 

@@ -1,10 +1,11 @@
 # zovi_sound: sound streams, mixer, sound system and latches.
 target_sources(zovi_sound PRIVATE
-  ${CMAKE_SOURCE_DIR}/src/sndintrf.cpp
-  ${CMAKE_SOURCE_DIR}/src/streams.cpp
-  ${CMAKE_SOURCE_DIR}/src/mixer.cpp
-  ${CMAKE_SOURCE_DIR}/src/filter.cpp
-  ${CMAKE_SOURCE_DIR}/src/votrax.cpp)
+  ${CMAKE_SOURCE_DIR}/src/sound/sndintrf.cpp
+  ${CMAKE_SOURCE_DIR}/src/sound/streams.cpp
+  ${CMAKE_SOURCE_DIR}/src/sound/mixer.cpp
+  ${CMAKE_SOURCE_DIR}/src/sound/filter.cpp
+  ${CMAKE_SOURCE_DIR}/src/sound/votrax.cpp
+  ${CMAKE_SOURCE_DIR}/src/sound/samples.cpp)
 
 # The tests build on the sound library with fakes of the timer pool and the sample-set release
 # (tests/sound/sound_support.cpp), the log, the machine record and the file layer. The mixer,
@@ -46,7 +47,7 @@ if(ZOVI_TESTS)
   add_custom_target(speech_wavs DEPENDS ${ZOVI_SPEECH_WAVS}/16/votrax/STOP.wav)
   zovi_test(speech_tests
     SOURCES ${CMAKE_SOURCE_DIR}/tests/sound/speech_test.cpp
-            ${CMAKE_SOURCE_DIR}/src/samples.cpp
+            ${CMAKE_SOURCE_DIR}/src/sound/samples.cpp
             ${CMAKE_SOURCE_DIR}/tests/sound/os_stream_fake.cpp
             ${SOUND_TEST_FAKES}
     LIBS zovi_sound

@@ -1,26 +1,26 @@
 # zovi_video: palette manager, palette-RAM handlers, PNG files, generic video, tilemaps, sprites, artwork and vectors.
 target_sources(zovi_video PRIVATE
-  ${CMAKE_SOURCE_DIR}/src/palette.cpp
-  ${CMAKE_SOURCE_DIR}/src/paletteram.cpp
-  ${CMAKE_SOURCE_DIR}/src/png.cpp
-  ${CMAKE_SOURCE_DIR}/src/artwork.cpp
-  ${CMAKE_SOURCE_DIR}/src/overlay.cpp
-  ${CMAKE_SOURCE_DIR}/src/tilemap.cpp
-  ${CMAKE_SOURCE_DIR}/src/tilemap_draw.cpp
-  ${CMAKE_SOURCE_DIR}/src/sprite.cpp
-  ${CMAKE_SOURCE_DIR}/src/chips/generic.cpp
-  ${CMAKE_SOURCE_DIR}/src/chips/vector.cpp
-  ${CMAKE_SOURCE_DIR}/src/chips/avgdvg.cpp)
+  ${CMAKE_SOURCE_DIR}/src/video/palette.cpp
+  ${CMAKE_SOURCE_DIR}/src/video/paletteram.cpp
+  ${CMAKE_SOURCE_DIR}/src/video/png.cpp
+  ${CMAKE_SOURCE_DIR}/src/video/artwork.cpp
+  ${CMAKE_SOURCE_DIR}/src/video/overlay.cpp
+  ${CMAKE_SOURCE_DIR}/src/video/tilemap.cpp
+  ${CMAKE_SOURCE_DIR}/src/video/tilemap_draw.cpp
+  ${CMAKE_SOURCE_DIR}/src/video/sprite.cpp
+  ${CMAKE_SOURCE_DIR}/src/video/generic.cpp
+  ${CMAKE_SOURCE_DIR}/src/video/vector.cpp
+  ${CMAKE_SOURCE_DIR}/src/video/avgdvg.cpp)
 
 # The video tests build the palette manager, the PNG reader and writer and generic video from
 # source over the OS layer's real pens and bitmaps and the real save-state registry, with the
 # shared log, UI, file and machine fakes and tests/video/video_fakes.cpp for the rest.
 set(ZOVI_VIDEO_TEST_SOURCES
-  ${CMAKE_SOURCE_DIR}/src/palette.cpp
-  ${CMAKE_SOURCE_DIR}/src/chips/generic.cpp
+  ${CMAKE_SOURCE_DIR}/src/video/palette.cpp
+  ${CMAKE_SOURCE_DIR}/src/video/generic.cpp
   ${CMAKE_SOURCE_DIR}/src/oslayer/screen.cpp
   ${CMAKE_SOURCE_DIR}/src/oslayer/bitmap.cpp
-  ${CMAKE_SOURCE_DIR}/src/state.cpp
+  ${CMAKE_SOURCE_DIR}/src/core/state.cpp
   ${CMAKE_SOURCE_DIR}/tests/video/video_fakes.cpp
   ${CMAKE_SOURCE_DIR}/tests/fakes/fake_log.cpp
   ${CMAKE_SOURCE_DIR}/tests/fakes/log_fake.cpp
@@ -35,8 +35,8 @@ zovi_test(video_tests SOURCES
 # save-state registry and the alpha rows recorded in the test itself.
 zovi_test(tilemap_tests SOURCES
   ${CMAKE_SOURCE_DIR}/tests/video/tilemap_test.cpp
-  ${CMAKE_SOURCE_DIR}/src/tilemap.cpp
-  ${CMAKE_SOURCE_DIR}/src/tilemap_draw.cpp
+  ${CMAKE_SOURCE_DIR}/src/video/tilemap.cpp
+  ${CMAKE_SOURCE_DIR}/src/video/tilemap_draw.cpp
   ${CMAKE_SOURCE_DIR}/src/oslayer/bitmap.cpp
   ${CMAKE_SOURCE_DIR}/tests/fakes/fake_log.cpp
   ${CMAKE_SOURCE_DIR}/tests/fakes/log_fake.cpp
@@ -44,7 +44,7 @@ zovi_test(tilemap_tests SOURCES
 # The sprite manager over a real 8-bit screen, with the palette flags kept in the test.
 zovi_test(sprite_tests SOURCES
   ${CMAKE_SOURCE_DIR}/tests/video/sprite_test.cpp
-  ${CMAKE_SOURCE_DIR}/src/sprite.cpp
+  ${CMAKE_SOURCE_DIR}/src/video/sprite.cpp
   ${CMAKE_SOURCE_DIR}/src/oslayer/bitmap.cpp
   ${CMAKE_SOURCE_DIR}/tests/fakes/fake_log.cpp
   ${CMAKE_SOURCE_DIR}/tests/fakes/log_fake.cpp
@@ -52,13 +52,13 @@ zovi_test(sprite_tests SOURCES
 # The palette-RAM handlers over a recording palette_change_color.
 zovi_test(paletteram_tests SOURCES
   ${CMAKE_SOURCE_DIR}/tests/video/paletteram_test.cpp
-  ${CMAKE_SOURCE_DIR}/src/paletteram.cpp)
+  ${CMAKE_SOURCE_DIR}/src/video/paletteram.cpp)
 # PNG files, checked by an independent decoder and encoder: libpng, linked by this test only.
 if(ZOVI_TESTS)
   find_package(PNG REQUIRED)
   zovi_test(png_tests SOURCES
     ${CMAKE_SOURCE_DIR}/tests/video/png_test.cpp
-    ${CMAKE_SOURCE_DIR}/src/png.cpp
+    ${CMAKE_SOURCE_DIR}/src/video/png.cpp
     ${ZOVI_VIDEO_TEST_SOURCES})
   target_link_libraries(png_tests PRIVATE PNG::PNG)
 endif()
@@ -67,7 +67,7 @@ endif()
 # Dozerod-sized snapshot written and read.
 zovi_bench(video_bench SOURCES
   ${CMAKE_SOURCE_DIR}/bench/video_bench.cpp
-  ${CMAKE_SOURCE_DIR}/src/png.cpp
+  ${CMAKE_SOURCE_DIR}/src/video/png.cpp
   ${ZOVI_VIDEO_TEST_SOURCES})
 
 # Artwork and overlays over the real file access, PNG reader, pens, bitmaps and error log: the
@@ -86,8 +86,8 @@ zovi_test(vector_tests SOURCES
   ${CMAKE_SOURCE_DIR}/tests/video/avgdvg_test.cpp
   ${CMAKE_SOURCE_DIR}/tests/video/vector_fakes.cpp
   ${CMAKE_SOURCE_DIR}/tests/fakes/core_options_fake.cpp
-  ${CMAKE_SOURCE_DIR}/src/chips/vector.cpp
-  ${CMAKE_SOURCE_DIR}/src/chips/avgdvg.cpp
+  ${CMAKE_SOURCE_DIR}/src/video/vector.cpp
+  ${CMAKE_SOURCE_DIR}/src/video/avgdvg.cpp
   ${ZOVI_VIDEO_TEST_SOURCES})
 zovi_bench(artwork_bench SOURCES
   ${CMAKE_SOURCE_DIR}/bench/artwork_bench.cpp
@@ -102,17 +102,17 @@ zovi_test(vector_machine_tests SOURCES
   ${CMAKE_SOURCE_DIR}/tests/chips/chip_machine.cpp
   ${CMAKE_SOURCE_DIR}/tests/fakes/log_fake.cpp
   ${CMAKE_SOURCE_DIR}/tests/fakes/core_options_fake.cpp
-  ${CMAKE_SOURCE_DIR}/src/chips/vector.cpp
-  ${CMAKE_SOURCE_DIR}/src/chips/avgdvg.cpp
+  ${CMAKE_SOURCE_DIR}/src/video/vector.cpp
+  ${CMAKE_SOURCE_DIR}/src/video/avgdvg.cpp
   ${CMAKE_SOURCE_DIR}/src/oslayer/screen.cpp
   ${CMAKE_SOURCE_DIR}/src/oslayer/bitmap.cpp
-  ${CMAKE_SOURCE_DIR}/src/cpuintrf.cpp
-  ${CMAKE_SOURCE_DIR}/src/cpuexec.cpp
-  ${CMAKE_SOURCE_DIR}/src/profiler.cpp
-  ${CMAKE_SOURCE_DIR}/src/timer.cpp
-  ${CMAKE_SOURCE_DIR}/src/state.cpp
-  ${CMAKE_SOURCE_DIR}/src/memory.cpp
-  ${CMAKE_SOURCE_DIR}/src/memory_access.cpp
+  ${CMAKE_SOURCE_DIR}/src/core/cpuintrf.cpp
+  ${CMAKE_SOURCE_DIR}/src/core/cpuexec.cpp
+  ${CMAKE_SOURCE_DIR}/src/ui/profiler.cpp
+  ${CMAKE_SOURCE_DIR}/src/core/timer.cpp
+  ${CMAKE_SOURCE_DIR}/src/core/state.cpp
+  ${CMAKE_SOURCE_DIR}/src/core/memory.cpp
+  ${CMAKE_SOURCE_DIR}/src/core/memory_access.cpp
   ${CMAKE_SOURCE_DIR}/tests/core/testcpu.cpp
   ${CMAKE_SOURCE_DIR}/tests/chips/chip_neighbours.cpp
   ${CMAKE_SOURCE_DIR}/tests/fakes/fake_log.cpp
@@ -128,15 +128,15 @@ zovi_bench(vector_bench SOURCES
   ${CMAKE_SOURCE_DIR}/bench/vector_bench.cpp
   ${CMAKE_SOURCE_DIR}/tests/video/vector_fakes.cpp
   ${CMAKE_SOURCE_DIR}/tests/fakes/core_options_fake.cpp
-  ${CMAKE_SOURCE_DIR}/src/chips/vector.cpp
-  ${CMAKE_SOURCE_DIR}/src/chips/avgdvg.cpp
+  ${CMAKE_SOURCE_DIR}/src/video/vector.cpp
+  ${CMAKE_SOURCE_DIR}/src/video/avgdvg.cpp
   ${ZOVI_VIDEO_TEST_SOURCES})
 # Tilemap painting and sprite lists.
 zovi_bench(tilemap_bench SOURCES
   ${CMAKE_SOURCE_DIR}/bench/tilemap_bench.cpp
-  ${CMAKE_SOURCE_DIR}/src/tilemap.cpp
-  ${CMAKE_SOURCE_DIR}/src/tilemap_draw.cpp
-  ${CMAKE_SOURCE_DIR}/src/sprite.cpp
+  ${CMAKE_SOURCE_DIR}/src/video/tilemap.cpp
+  ${CMAKE_SOURCE_DIR}/src/video/tilemap_draw.cpp
+  ${CMAKE_SOURCE_DIR}/src/video/sprite.cpp
   ${CMAKE_SOURCE_DIR}/src/oslayer/bitmap.cpp
   ${CMAKE_SOURCE_DIR}/tests/fakes/fake_log.cpp
   ${CMAKE_SOURCE_DIR}/tests/fakes/log_fake.cpp

@@ -5,7 +5,7 @@
 // timer: a chip releases a timer only while the node still carries the chip's own callback and
 // parameter, and forgets the pointer in any case.
 #pragma once
-#include "timer.h"
+#include "core/timer.h"
 
 inline void chip_timer_release(TimerNode *&timer, TimerCallback callback, int param)
 {

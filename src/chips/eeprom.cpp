@@ -3,10 +3,10 @@
 
 #include <cstring>
 
-#include "fileio.h"
-#include "osdepend.h"
-#include "state.h"
-#include "usrintrf.h"
+#include "oslayer/fileio.h"
+#include "oslayer/osdepend.h"
+#include "core/state.h"
+#include "ui/usrintrf.h"
 
 namespace {
 

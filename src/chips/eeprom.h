@@ -10,7 +10,7 @@
 // does not fit the 1024-byte store, or whose cells are not 1 to 16 bits wide, is refused: the
 // chip then stays inert until a set-up succeeds.
 #pragma once
-#include "types.h"
+#include "core/types.h"
 
 struct FakeFileHandle;
 

@@ -1,7 +1,7 @@
 // Math box.
 #include "chips/mathbox.h"
 
-#include "osdepend.h"
+#include "oslayer/osdepend.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 // command leaves a 16-bit result read back as two bytes. Computations finish within the write,
 // so the status always reads done. No reset and no saved state: the registers live for the run.
 #pragma once
-#include "types.h"
+#include "core/types.h"
 
 // Memory handlers: the write's offset is the command (0-31; higher offsets do nothing).
 void math_box_command_write(u32 offset, u32 data);

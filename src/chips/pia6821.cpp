@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "state.h"
+#include "core/state.h"
 
 namespace {
 

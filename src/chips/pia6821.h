@@ -6,8 +6,8 @@
 // reports inputs through the set operations. Chip numbers run from 0 to 7; a chip out of range
 // or not configured reads 0 and ignores writes.
 #pragma once
-#include "memory.h"
-#include "types.h"
+#include "core/memory.h"
+#include "core/types.h"
 
 #define PIA6821_MAX_CHIPS 8
 

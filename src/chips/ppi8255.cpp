@@ -1,8 +1,8 @@
 // 8255 PPI.
 #include "chips/ppi8255.h"
 
-#include "cpuintrf.h"
-#include "osdepend.h"
+#include "core/cpuintrf.h"
+#include "oslayer/osdepend.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 // machine set-up and puts the per-chip handlers in its maps. Registers: 0 port A, 1 port B,
 // 2 port C, 3 control. A chip at or above the configured count is unmapped: logged, reads 0.
 #pragma once
-#include "memory.h"
-#include "types.h"
+#include "core/memory.h"
+#include "core/types.h"
 
 #define PPI8255_MAX_CHIPS 4
 

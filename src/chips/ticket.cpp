@@ -2,8 +2,8 @@
 #include "chips/ticket.h"
 
 #include "chips/chiptimer.h"
-#include "timer.h"
-#include "zovi.h"
+#include "core/timer.h"
+#include "core/run.h"
 
 u32 dispensed_tickets;
 

@@ -2,7 +2,7 @@
 // a status byte that pulses once per ticket. While the motor runs, the status toggles every
 // period; each ticket dispensed lights LED 2 and advances dispensed_tickets.
 #pragma once
-#include "types.h"
+#include "core/types.h"
 
 // Tickets dispensed, for the bookkeeping page; the game's configuration file keeps it from run
 // to run (after the four coin counters, 32 bits big-endian). Set-up leaves it alone.

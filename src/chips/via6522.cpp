@@ -2,8 +2,8 @@
 #include "chips/via6522.h"
 
 #include "chips/chiptimer.h"
-#include "driver.h"
-#include "timer.h"
+#include "core/driver.h"
+#include "core/timer.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 // machine core's pool: a timer started from latch L lasts L + 3 cycles. Chip numbers run from
 // 0 to 7; a chip out of range or not configured reads 0 and ignores writes.
 #pragma once
-#include "memory.h"
-#include "types.h"
+#include "core/memory.h"
+#include "core/types.h"
 
 #define VIA6522_MAX_CHIPS 8
 

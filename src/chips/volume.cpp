@@ -1,7 +1,7 @@
 // Electronic volume control.
 #include "chips/volume.h"
 
-#include "types.h"
+#include "core/types.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include "chips/chiptimer.h"
-#include "osdepend.h"
-#include "timer.h"
+#include "oslayer/osdepend.h"
+#include "core/timer.h"
 
 namespace {
 

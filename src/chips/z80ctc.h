@@ -10,8 +10,8 @@
 // per-chip reset routines) at machine reset, and puts the register and trigger handlers in its
 // maps. A chip number above the set-up count reads 0 and ignores writes.
 #pragma once
-#include "memory.h"
-#include "types.h"
+#include "core/memory.h"
+#include "core/types.h"
 
 #define CTC_MAX_CHIPS 2
 

@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "osdepend.h"
+#include "oslayer/osdepend.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 // handlers and the strobe operations. Ports: 0 is A, any other value B. The chip number is 0; any
 // other chip, or chip 0 before pio_init set it up, reads 0 and ignores writes.
 #pragma once
-#include "types.h"
+#include "core/types.h"
 
 #define PIO_MAX_CHIPS 1
 

@@ -5,17 +5,17 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "chips/generic.h"
-#include "common.h"
-#include "cpuintrf.h"
+#include "video/generic.h"
+#include "romset/romload.h"
+#include "core/cpuintrf.h"
 #include "drivers/dozerod.h"
-#include "fileio.h"
-#include "inptport.h"
-#include "memory.h"
-#include "osdepend.h"
-#include "state.h"
-#include "timer.h"
-#include "zovi.h"
+#include "oslayer/fileio.h"
+#include "input/inptport.h"
+#include "core/memory.h"
+#include "oslayer/osdepend.h"
+#include "core/state.h"
+#include "core/timer.h"
+#include "core/run.h"
 
 u8 dozerod_track_last[2];
 u8 dozerod_track_count[2];

@@ -1,6 +1,6 @@
 // Game driver Dozerod (Tarvo, 1983).
 #pragma once
-#include "driver.h"
+#include "core/driver.h"
 
 struct FakeFileHandle;
 

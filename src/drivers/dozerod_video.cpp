@@ -8,13 +8,13 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "chips/generic.h"
-#include "common.h"
-#include "cpuintrf.h"
-#include "drawgfx.h"
+#include "video/generic.h"
+#include "romset/romload.h"
+#include "core/cpuintrf.h"
+#include "draw/drawgfx.h"
 #include "drivers/dozerod.h"
-#include "osdepend.h"
-#include "state.h"
+#include "oslayer/osdepend.h"
+#include "core/state.h"
 
 u8 *dozerod_pixels;
 u8 *dozerod_line_dirty;

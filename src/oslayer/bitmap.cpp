@@ -1,9 +1,9 @@
-#include "bitmap.h"
+#include "oslayer/bitmap.h"
 
 #include <cstdlib>
 #include <new>
 
-#include "osdepend.h"
+#include "oslayer/osdepend.h"
 
 PixelBitmap *osd_alloc_bitmap(int width, int height, int depth)
 {

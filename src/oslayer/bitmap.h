@@ -1,6 +1,6 @@
 // Bitmaps of the OS layer: every PixelBitmap the system uses comes from here.
 #pragma once
-#include "types.h"
+#include "core/types.h"
 
 // A zeroed bitmap of depth 8, 15, 16 or 32, or null (an unknown depth or a width or height
 // below 1 is logged).

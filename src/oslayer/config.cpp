@@ -1,5 +1,5 @@
 // The program's option tables and the configuration front end.
-#include "config.h"
+#include "oslayer/config.h"
 
 #include <cctype>
 #include <cstdio>
@@ -8,10 +8,10 @@
 #include <string>
 #include <strings.h>
 
-#include "coreopts.h"
-#include "driver.h"
-#include "fileio.h"
-#include "platform/console.h"
+#include "core/coreopts.h"
+#include "core/driver.h"
+#include "oslayer/fileio.h"
+#include "oslayer/platform/console.h"
 
 CoreOptions core_options;
 

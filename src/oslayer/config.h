@@ -2,7 +2,7 @@
 // the OS layer's settings from the defaults, the option files and the command line, runs the
 // front-end commands and settles which game to run.
 #pragma once
-#include "rc.h"
+#include "oslayer/rc.h"
 
 struct DriverEntry;
 

@@ -8,8 +8,8 @@
 // next poll. The end of the console input holds Enter, so a prompt never waits for input that
 // cannot come; an interrupt (force_escape) holds Ctrl+C.
 #pragma once
-#include "platform/input_devices.h"
-#include "types.h"
+#include "oslayer/platform/input_devices.h"
+#include "core/types.h"
 
 // Opens the devices after the window exists (from osd_start_system): the keyboard, mice with the
 // mouse option, joysticks with the joystick option; builds the element lists. 0, or 1 when the

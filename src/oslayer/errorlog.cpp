@@ -1,9 +1,9 @@
 // The diagnostic log "error.log".
 #include <cstdio>
 
-#include "config.h"
-#include "errorlog.h"
-#include "osdepend.h"
+#include "oslayer/config.h"
+#include "oslayer/errorlog.h"
+#include "oslayer/osdepend.h"
 
 static FILE *error_log = nullptr;
 

@@ -1,5 +1,5 @@
 // File access by file type over folders, zip-named folders and zip files.
-#include "fileio.h"
+#include "oslayer/fileio.h"
 
 #include <zlib.h>
 
@@ -9,10 +9,10 @@
 #include <new>
 #include <vector>
 
-#include "osdepend.h"
-#include "platform/fs.h"
-#include "unzip.h"
-#include "zovi.h"
+#include "oslayer/osdepend.h"
+#include "oslayer/platform/fs.h"
+#include "romset/unzip.h"
+#include "core/run.h"
 
 // ---------------------------------------------------------------------------------------
 // Path options

@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <string>
 
-#include "types.h"
-#include "unzip.h"
+#include "core/types.h"
+#include "romset/unzip.h"
 
 // File types.
 enum {

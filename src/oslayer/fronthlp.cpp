@@ -1,5 +1,5 @@
 // The front-end commands.
-#include "fronthlp.h"
+#include "oslayer/fronthlp.h"
 
 #include <strings.h>
 #include <sys/stat.h>
@@ -13,16 +13,16 @@
 #include <string>
 #include <vector>
 
-#include "audit.h"
-#include "common.h"
-#include "config.h"
-#include "cpuintrf.h"
-#include "driver.h"
-#include "fileio.h"
-#include "info.h"
-#include "platform/fs.h"
-#include "sndintrf.h"
-#include "unzip.h"
+#include "romset/audit.h"
+#include "romset/romload.h"
+#include "oslayer/config.h"
+#include "core/cpuintrf.h"
+#include "core/driver.h"
+#include "oslayer/fileio.h"
+#include "romset/listinfo.h"
+#include "oslayer/platform/fs.h"
+#include "sound/sndintrf.h"
+#include "romset/unzip.h"
 
 const char zovi_version_text[] = "0.1";
 

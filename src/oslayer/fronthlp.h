@@ -1,7 +1,7 @@
 // The front-end commands: listing the games in many formats, verifying ROM sets on the ROM path
 // and identifying ROM files by their CRC. frontend_commands (config.h) runs them.
 #pragma once
-#include "types.h"
+#include "core/types.h"
 
 // The program's version text, shown by the help banner and the gamelist.
 extern const char zovi_version_text[];

@@ -5,13 +5,13 @@
 #include <cstdio>
 #include <cstring>
 
-#include "config.h"
-#include "dinput.h"
-#include "input.h"
-#include "osdepend.h"
-#include "platform/console.h"
-#include "platform/events.h"
-#include "platform/ostime.h"
+#include "oslayer/config.h"
+#include "oslayer/dinput.h"
+#include "input/input.h"
+#include "oslayer/osdepend.h"
+#include "oslayer/platform/console.h"
+#include "oslayer/platform/events.h"
+#include "oslayer/platform/ostime.h"
 
 // ---------------------------------------------------------------------------------------------
 // Tables

@@ -7,12 +7,12 @@
 #include <cstdlib>
 #include <string>
 
-#include "config.h"
-#include "coreopts.h"
-#include "errorlog.h"
-#include "fileio.h"
-#include "platform/crash.h"
-#include "zovi.h"
+#include "oslayer/config.h"
+#include "core/coreopts.h"
+#include "oslayer/errorlog.h"
+#include "oslayer/fileio.h"
+#include "oslayer/platform/crash.h"
+#include "core/run.h"
 
 // The program's own path: the running executable, or argv[0] when the host cannot tell.
 static std::string program_path(const char *argv0) {

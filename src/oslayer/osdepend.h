@@ -2,8 +2,8 @@
 #pragma once
 #include <cstdarg>
 
-#include "bitmap.h"
-#include "types.h"
+#include "oslayer/bitmap.h"
+#include "core/types.h"
 
 // Formats a line into "error.log" when the log option opened it; does nothing otherwise.
 void error_log_printf(const char *format, ...) __attribute__((format(printf, 1, 2)));

@@ -1,5 +1,5 @@
 // The option library.
-#include "rc.h"
+#include "oslayer/rc.h"
 
 #include <cerrno>
 #include <climits>
@@ -8,8 +8,8 @@
 #include <cstring>
 #include <string>
 
-#include "platform/fs.h"
-#include "snprintf.h"
+#include "oslayer/platform/fs.h"
+#include "oslayer/snprintf.h"
 
 namespace {
 

@@ -1,15 +1,15 @@
-#include "screen.h"
+#include "oslayer/screen.h"
 
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 
-#include "config.h"
-#include "drawgfx.h"
-#include "driver.h"
-#include "osdepend.h"
-#include "usrintrf.h"
-#include "zovi.h"
+#include "oslayer/config.h"
+#include "draw/drawgfx.h"
+#include "core/driver.h"
+#include "oslayer/osdepend.h"
+#include "ui/usrintrf.h"
+#include "core/run.h"
 
 ChannelShifts channel_shifts = {3, 3, 3, 10, 5, 0, 16, 8, 0};
 

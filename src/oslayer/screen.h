@@ -5,7 +5,7 @@
 // display's visible area. Bitmaps themselves come from bitmap.h; osd_mark_dirty_blocks and
 // osd_change_visible_area are declared in osdepend.h as well.
 #pragma once
-#include "types.h"
+#include "core/types.h"
 
 // ---------------------------------------------------------------------------------------------
 // The display's pixel format, set by the display back ends; the defaults describe a 15-bit

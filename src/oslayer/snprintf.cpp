@@ -1,5 +1,5 @@
 // The bounded formatter: a printf-style state machine that never writes past the buffer.
-#include "snprintf.h"
+#include "oslayer/snprintf.h"
 
 #include <cmath>
 #include <cstdint>

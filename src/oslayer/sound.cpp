@@ -11,10 +11,10 @@
 #include <cstdio>
 #include <cstring>
 
-#include "config.h"
-#include "driver.h"
-#include "osdepend.h"
-#include "platform/audio.h"
+#include "oslayer/config.h"
+#include "core/driver.h"
+#include "oslayer/osdepend.h"
+#include "oslayer/platform/audio.h"
 
 // What exists of the output: the audio system, its output stage and the looping buffer.
 static int dsound;

@@ -1,6 +1,6 @@
 // Output through display surfaces: the device, the mode choice, the surfaces and the two ways
 // a frame is drawn into them.
-#include "surface_output.h"
+#include "oslayer/surface_output.h"
 
 #include <algorithm>
 #include <bit>
@@ -10,13 +10,13 @@
 #include <cstring>
 #include <vector>
 
-#include "config.h"
-#include "driver.h"
-#include "blitters/blit_select.h"
-#include "platform/display_modes.h"
-#include "screen.h"
-#include "video.h"
-#include "window.h"
+#include "oslayer/config.h"
+#include "core/driver.h"
+#include "oslayer/blitters/blit_select.h"
+#include "oslayer/platform/display_modes.h"
+#include "oslayer/screen.h"
+#include "oslayer/video.h"
+#include "oslayer/window.h"
 
 u8 ddraw_palette_entries[256][4];
 int surface_screen_width, surface_screen_height, surface_screen_depth;

@@ -7,8 +7,8 @@
 // stretches onto the screen. Lost surfaces are made again and the frame redrawn, a busy surface
 // skips the frame, and any other failure hands the frame to the window's plain drawing path.
 #pragma once
-#include "platform/display_surface.h"
-#include "types.h"
+#include "oslayer/platform/display_surface.h"
+#include "core/types.h"
 
 // The 8-bit palette as the surfaces take it: red, green, blue, flags per pen.
 extern u8 ddraw_palette_entries[256][4];

@@ -1,11 +1,11 @@
 // The cycle counter: the time-stamp counter where the processor has one, else the millisecond
 // clock, with its rate measured over a quarter second on the first reading.
-#include "ticker.h"
+#include "oslayer/ticker.h"
 
 #include <ctime>
 
-#include "osdepend.h"
-#include "platform/ostime.h"
+#include "oslayer/osdepend.h"
+#include "oslayer/platform/ostime.h"
 
 u64 (*tick_reader)(void) = calibrate_tick_reader;
 s64 tick_rate = 0;

@@ -1,7 +1,7 @@
 // The cycle counter: one 64-bit tick count read through tick_reader, at tick_rate ticks per
 // second, measured on the first reading.
 #pragma once
-#include "types.h"
+#include "core/types.h"
 
 // Current tick count. Starts out at calibrate_tick_reader, which measures the rate, switches
 // the pointer to the chosen source and returns a reading of it.

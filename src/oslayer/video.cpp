@@ -1,23 +1,23 @@
 // Frame presentation: the 12-frame cycle, throttle, speed, automatic frame skip, speed text
 // and the video keys.
-#include "video.h"
+#include "oslayer/video.h"
 
 #include <cstdio>
 #include <cstring>
 
-#include "config.h"
-#include "dinput.h"
-#include "driver.h"
-#include "inptport.h"
-#include "input.h"
-#include "osdepend.h"
-#include "platform/events.h"
-#include "screen.h"
-#include "ticker.h"
-#include "timer.h"
-#include "usrintrf.h"
-#include "window.h"
-#include "zovi.h"
+#include "oslayer/config.h"
+#include "oslayer/dinput.h"
+#include "core/driver.h"
+#include "input/inptport.h"
+#include "input/input.h"
+#include "oslayer/osdepend.h"
+#include "oslayer/platform/events.h"
+#include "oslayer/screen.h"
+#include "oslayer/ticker.h"
+#include "core/timer.h"
+#include "ui/usrintrf.h"
+#include "oslayer/window.h"
+#include "core/run.h"
 
 int video_depth;
 double video_fps = 60.0;

@@ -8,7 +8,7 @@
 #pragma once
 #include <cstddef>
 
-#include "types.h"
+#include "core/types.h"
 
 // Display parameters, set by osd_open_display.
 extern int video_depth;          // 8, 16 or 32 (15 is stored as 16)

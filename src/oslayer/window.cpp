@@ -1,23 +1,23 @@
 // The game window and its plain drawing path over the platform layer's window.
-#include "window.h"
+#include "oslayer/window.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <vector>
 
-#include "blitters/blit_select.h"
-#include "common.h"
-#include "config.h"
-#include "dinput.h"
-#include "driver.h"
-#include "osdepend.h"
-#include "platform/events.h"
-#include "platform/input_devices.h"
-#include "screen.h"
-#include "surface_output.h"
-#include "ticker.h"
-#include "video.h"
+#include "oslayer/blitters/blit_select.h"
+#include "romset/romload.h"
+#include "oslayer/config.h"
+#include "oslayer/dinput.h"
+#include "core/driver.h"
+#include "oslayer/osdepend.h"
+#include "oslayer/platform/events.h"
+#include "oslayer/platform/input_devices.h"
+#include "oslayer/screen.h"
+#include "oslayer/surface_output.h"
+#include "oslayer/ticker.h"
+#include "oslayer/video.h"
 
 int debugger_focus;
 int window_shown;

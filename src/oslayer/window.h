@@ -4,10 +4,10 @@
 // each frame by a 1:1 copy of a buffer that the display blitters fill, and closed at the end.
 // A close of the window ends the run through force_escape and the normal shutdown.
 #pragma once
-#include "platform/host_window.h"
+#include "oslayer/platform/host_window.h"
 #include <cstddef>
 
-#include "types.h"
+#include "core/types.h"
 
 // Window state.
 extern int debugger_focus;

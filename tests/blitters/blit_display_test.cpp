@@ -21,7 +21,7 @@
 
 #include "oslayer/blitters/blit.h"
 #include "oslayer/blitters/blit_members.h"
-#include "screen.h"
+#include "oslayer/screen.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 constexpr bool kExactBuffers = true;

@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "common.h"
+#include "romset/romload.h"
 #include "fakes/fileio_fake.h"
 
 // ---- the machine --------------------------------------------------------------------------------

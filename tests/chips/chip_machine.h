@@ -19,13 +19,13 @@
 #include <vector>
 
 #include "core/testcpu.h"
-#include "cpuexec.h"
-#include "cpuintrf.h"
-#include "driver.h"
+#include "core/cpuexec.h"
+#include "core/cpuintrf.h"
+#include "core/driver.h"
 #include "fakes/fake_log.h"
-#include "memory.h"
-#include "state.h"
-#include "timer.h"
+#include "core/memory.h"
+#include "core/state.h"
+#include "core/timer.h"
 
 namespace chiptest {
 // led_set calls, in order: (LED number, on).

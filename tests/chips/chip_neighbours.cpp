@@ -3,10 +3,10 @@
 #include <utility>
 #include <vector>
 
-#include "common.h"
-#include "driver.h"
-#include "hiscore.h"
-#include "zovi.h"
+#include "romset/romload.h"
+#include "core/driver.h"
+#include "romset/hiscore.h"
+#include "core/run.h"
 
 namespace chiptest {
 std::vector<std::pair<unsigned, int>> led_calls;

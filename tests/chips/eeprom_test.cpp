@@ -8,7 +8,7 @@
 #include "chips/chip_machine.h"
 #include "chips/eeprom.h"
 #include "fakes/fileio_fake.h"
-#include "fileio.h"
+#include "oslayer/fileio.h"
 
 namespace {
 

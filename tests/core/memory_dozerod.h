@@ -2,7 +2,7 @@
 #pragma once
 #include <vector>
 
-#include "memory.h"
+#include "core/memory.h"
 
 namespace dz {
 

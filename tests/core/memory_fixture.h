@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "common.h"
-#include "cpuintrf.h"
-#include "driver.h"
+#include "romset/romload.h"
+#include "core/cpuintrf.h"
+#include "core/driver.h"
 #include "fakes/fake_log.h"
-#include "memory.h"
-#include "state.h"
+#include "core/memory.h"
+#include "core/state.h"
 
 namespace memfake {
 

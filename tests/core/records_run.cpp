@@ -9,17 +9,17 @@
 #include <utility>
 #include <vector>
 
-#include "chips/generic.h"
-#include "common.h"
-#include "coreopts.h"
-#include "drawgfx.h"
-#include "driver.h"
+#include "video/generic.h"
+#include "romset/romload.h"
+#include "core/coreopts.h"
+#include "draw/drawgfx.h"
+#include "core/driver.h"
 #include "fakes/fake_log.h"
 #include "fakes/fileio_fake.h"
-#include "fileio.h"
-#include "input.h"
-#include "state.h"
-#include "zovi.h"
+#include "oslayer/fileio.h"
+#include "input/input.h"
+#include "core/state.h"
+#include "core/run.h"
 
 namespace fakes {
 extern int last_display_width, last_display_height, last_display_depth, last_display_flags;

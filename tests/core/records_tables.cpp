@@ -1,8 +1,8 @@
 // Colour depth and orientation choices of the game run sequence.
 #include <gtest/gtest.h>
 
-#include "driver.h"
-#include "zovi.h"
+#include "core/driver.h"
+#include "core/run.h"
 
 namespace {
 

@@ -103,7 +103,7 @@ TEST_F(CpuIntrfTest, DummyCore)
     EXPECT_STREQ(d.describe(&context, INFO_NAME), "Dummy");
     EXPECT_STREQ(d.describe(&context, INFO_FAMILY), "no CPU");
     EXPECT_STREQ(d.describe(&context, INFO_VERSION), "0.0");
-    EXPECT_STREQ(d.describe(&context, INFO_SOURCE_FILE), "src/cpuintrf.c");
+    EXPECT_STREQ(d.describe(&context, INFO_SOURCE_FILE), "src/core/cpuintrf.cpp");
     EXPECT_STREQ(d.describe(&context, INFO_CREDITS), "The ZOVI team.");
     EXPECT_STREQ(d.describe(&context, 1), "");
     char text[8];
@@ -225,7 +225,7 @@ TEST_F(CpuIntrfTest, WrongCoreIndexEndsTheProgram)
             cpu_setup();
         },
         ::testing::ExitedWithCode(1),
-        "CPU #2 \\[Test CPU\\] wrong ID 3: check enum CPU_\\.\\.\\. in src/cpuintrf\\.h!");
+        "CPU #2 \\[Test CPU\\] wrong ID 3: check enum CPU_\\.\\.\\. in src/core/cpuintrf\\.h!");
 }
 
 TEST_F(CpuIntrfTest, CoreWithoutContextAborts)

@@ -8,10 +8,10 @@
 #include "core/sched_fixture.h"
 #include "cpu/m6809/m6809.h"
 #include "fakes/fake_log.h"
-#include "hiscore.h"
-#include "memory.h"
-#include "usrintrf.h"
-#include "zovi.h"
+#include "romset/hiscore.h"
+#include "core/memory.h"
+#include "ui/usrintrf.h"
+#include "core/run.h"
 
 // ---- memory -----------------------------------------------------------------------------------
 

@@ -5,7 +5,7 @@
 
 #include "core/sched_fixture.h"
 #include "fakes/fileio_fake.h"
-#include "fileio.h"
+#include "oslayer/fileio.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "core/sched_fixture.h"
-#include "profiler.h"
+#include "ui/profiler.h"
 
 namespace {
 

@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "driver.h"
+#include "core/driver.h"
 #include "fakes/fake_log.h"
-#include "fileio.h"
-#include "state.h"
+#include "oslayer/fileio.h"
+#include "core/state.h"
 
 // The file layer asks this before opening high-score files; none are opened here.
 int hiscore_allowed(void) { return 1; }

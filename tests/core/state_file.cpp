@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "driver.h"
+#include "core/driver.h"
 #include "fakes/fake_log.h"
 #include "fakes/fileio_fake.h"
-#include "fileio.h"
-#include "state.h"
+#include "oslayer/fileio.h"
+#include "core/state.h"
 
 namespace {
 

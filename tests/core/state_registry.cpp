@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "fakes/fake_log.h"
-#include "state.h"
+#include "core/state.h"
 
 namespace {
 

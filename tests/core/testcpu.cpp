@@ -4,8 +4,8 @@
 #include <cstring>
 #include <map>
 
-#include "memory.h"
-#include "state.h"
+#include "core/memory.h"
+#include "core/state.h"
 
 namespace testcpu {
 

@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "cpuintrf.h"
+#include "core/cpuintrf.h"
 
 #define CPU_TEST 2
 

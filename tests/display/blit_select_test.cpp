@@ -5,8 +5,8 @@
 #include <cstring>
 #include <vector>
 
-#include "blitters/blit_select.h"
-#include "screen.h"
+#include "oslayer/blitters/blit_select.h"
+#include "oslayer/screen.h"
 
 namespace {
 

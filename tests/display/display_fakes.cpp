@@ -2,8 +2,8 @@
 // tests.
 #include "display/display_fakes.h"
 
-#include "driver.h"
-#include "usrintrf.h"
+#include "core/driver.h"
+#include "ui/usrintrf.h"
 
 namespace displayfakes {
 std::set<u32> ui_keys_newly_down;
@@ -37,7 +37,7 @@ void ui_draw_text_at(PixelBitmap *, const char *text, int x, int) {
 void snapshot_save(PixelBitmap *) {}
 int direct_rgb_active;
 
-#include "input.h"
+#include "input/input.h"
 void sequence_clear(InputSequence seq) {
     for (int i = 0; i < SEQ_MAX; i++) seq[i] = SEQ_NONE;
 }

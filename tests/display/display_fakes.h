@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "types.h"
+#include "core/types.h"
 
 namespace displayfakes {
 extern std::set<u32> ui_keys_newly_down;   // UI input types that ui_key_newly_down reports

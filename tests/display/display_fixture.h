@@ -3,21 +3,21 @@
 #pragma once
 #include <gtest/gtest.h>
 
-#include "bitmap.h"
-#include "config.h"
-#include "dinput.h"
+#include "oslayer/bitmap.h"
+#include "oslayer/config.h"
+#include "oslayer/dinput.h"
 #include "display/display_fakes.h"
 #include "display/display_machine.h"
-#include "driver.h"
-#include "osdepend.h"
-#include "platform/events.h"
-#include "platform/host_window.h"
-#include "platform/input_devices.h"
-#include "platform/ostime.h"
-#include "screen.h"
-#include "ticker.h"
-#include "video.h"
-#include "window.h"
+#include "core/driver.h"
+#include "oslayer/osdepend.h"
+#include "oslayer/platform/events.h"
+#include "oslayer/platform/host_window.h"
+#include "oslayer/platform/input_devices.h"
+#include "oslayer/platform/ostime.h"
+#include "oslayer/screen.h"
+#include "oslayer/ticker.h"
+#include "oslayer/video.h"
+#include "oslayer/window.h"
 
 // The cycle counter of the tests: microseconds of virtual time, one more at every read (so
 // that the throttle's busy wait makes progress); tests advance it to stand for slow frames.

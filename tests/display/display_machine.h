@@ -3,12 +3,12 @@
 #pragma once
 #include <cstdlib>
 
-#include "bitmap.h"
-#include "config.h"
-#include "driver.h"
-#include "osdepend.h"
-#include "platform/input_devices.h"
-#include "window.h"
+#include "oslayer/bitmap.h"
+#include "oslayer/config.h"
+#include "core/driver.h"
+#include "oslayer/osdepend.h"
+#include "oslayer/platform/input_devices.h"
+#include "oslayer/window.h"
 
 // Fills in the records (kept by the caller for as long as the display is open) and makes them
 // the running machine's.

@@ -1,8 +1,8 @@
 // Frame presentation on the headless window under the virtual clock: when frames are shown,
 // the speed, the automatic frame skip, the frame limit, the speed text and the video keys.
 #include "display/display_fixture.h"
-#include "inptport.h"
-#include "input.h"
+#include "input/inptport.h"
+#include "input/input.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include <string>
 
 #include "display/display_fixture.h"
-#include "platform/display_surface.h"
-#include "surface_output.h"
+#include "oslayer/platform/display_surface.h"
+#include "oslayer/surface_output.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <cmath>
 
 #include "display/display_fixture.h"
-#include "platform/display_modes.h"
-#include "surface_output.h"
+#include "oslayer/platform/display_modes.h"
+#include "oslayer/surface_output.h"
 
 namespace {
 

@@ -5,14 +5,14 @@
 #include <cstring>
 #include <vector>
 
-#include "chips/generic.h"
-#include "common.h"
-#include "drawgfx.h"
+#include "video/generic.h"
+#include "romset/romload.h"
+#include "draw/drawgfx.h"
 #include "drivers/dozerod.h"
-#include "inptport.h"
+#include "input/inptport.h"
 #include "oslayer/bitmap.h"
-#include "state.h"
-#include "zovi.h"
+#include "core/state.h"
+#include "core/run.h"
 
 namespace {
 

@@ -12,12 +12,12 @@
 #include <string>
 #include <vector>
 
-#include "config.h"
-#include "coreopts.h"
-#include "cpuintrf.h"
+#include "oslayer/config.h"
+#include "core/coreopts.h"
+#include "core/cpuintrf.h"
 #include "dozerod/dozerod_run_harness.h"
-#include "driver.h"
-#include "fileio.h"
+#include "core/driver.h"
+#include "oslayer/fileio.h"
 #include "oslayer/platform/input_devices.h"
 
 namespace {

@@ -5,10 +5,10 @@
 #include <cstring>
 #include <string>
 
-#include "common.h"
+#include "romset/romload.h"
 #include "drivers/dozerod.h"
 #include "frontend/dozerod_records.h"
-#include "inptport.h"
+#include "input/inptport.h"
 
 namespace {
 

@@ -8,19 +8,19 @@
 #include <fstream>
 #include <iterator>
 
-#include "config.h"
-#include "coreopts.h"
-#include "cpuexec.h"
-#include "cpuintrf.h"
-#include "fileio.h"
+#include "oslayer/config.h"
+#include "core/coreopts.h"
+#include "core/cpuexec.h"
+#include "core/cpuintrf.h"
+#include "oslayer/fileio.h"
 #include "integration/run_folders.h"
 #include "oslayer/platform/audio.h"
 #include "oslayer/platform/host_window.h"
 #include "oslayer/platform/input_devices.h"
 #include "oslayer/screen.h"
-#include "osdepend.h"
-#include "unzip.h"
-#include "zovi.h"
+#include "oslayer/osdepend.h"
+#include "romset/unzip.h"
+#include "core/run.h"
 
 extern int throttle;
 extern int frames_to_run;

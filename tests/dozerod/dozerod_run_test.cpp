@@ -10,14 +10,14 @@
 #include <string>
 #include <vector>
 
-#include "cpuexec.h"
-#include "cpuintrf.h"
+#include "core/cpuexec.h"
+#include "core/cpuintrf.h"
 #include "dozerod/dozerod_run_harness.h"
-#include "hiscore.h"
+#include "romset/hiscore.h"
 #include "oslayer/platform/input_devices.h"
 #include "oslayer/screen.h"
-#include "timer.h"
-#include "zovi.h"
+#include "core/timer.h"
+#include "core/run.h"
 
 namespace {
 

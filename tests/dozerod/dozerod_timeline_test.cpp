@@ -11,13 +11,13 @@
 #include <cmath>
 #include <vector>
 
-#include "cpuexec.h"
-#include "cpuintrf.h"
+#include "core/cpuexec.h"
+#include "core/cpuintrf.h"
 #include "dozerod/dozerod_run_harness.h"
 #include "drivers/dozerod.h"
-#include "hiscore.h"
-#include "timer.h"
-#include "zovi.h"
+#include "romset/hiscore.h"
+#include "core/timer.h"
+#include "core/run.h"
 
 namespace {
 

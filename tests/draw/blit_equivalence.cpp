@@ -17,9 +17,9 @@
 #include <string>
 #include <vector>
 
-#include "drawgfx.h"
-#include "gfxblit.h"
-#include "rowmove.h"
+#include "draw/drawgfx.h"
+#include "draw/gfxblit.h"
+#include "draw/rowmove.h"
 
 // What the drawing library's objects link against.
 MachineInstance *Machine = nullptr;

@@ -2,11 +2,11 @@
 #include <cstdarg>
 #include <cstdio>
 
-#include "cpuintrf.h"
+#include "core/cpuintrf.h"
 #include "decode_support.h"
-#include "zovi.h"
+#include "core/run.h"
 #include "oslayer/osdepend.h"
-#include "usrintrf.h"
+#include "ui/usrintrf.h"
 
 std::vector<std::string> popup_messages;
 std::vector<ClipRect> dirty_marks;

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "drawgfx.h"
+#include "draw/drawgfx.h"
 #include "oslayer/bitmap.h"
 
 // The fakes' records.

@@ -7,7 +7,7 @@
 #include <optional>
 
 #include "decode_support.h"
-#include "zovi.h"
+#include "core/run.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "decode_support.h"
-#include "pixelfn.h"
+#include "draw/pixelfn.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "decode_support.h"
-#include "gfxblit.h"
-#include "zovi.h"
+#include "draw/gfxblit.h"
+#include "core/run.h"
 
 namespace {
 

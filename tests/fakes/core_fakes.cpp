@@ -3,11 +3,11 @@
 // each step fail.
 #include <cstdlib>
 
-#include "common.h"
-#include "cpuexec.h"
-#include "cpuintrf.h"
-#include "drawgfx.h"
-#include "driver.h"
+#include "romset/romload.h"
+#include "core/cpuexec.h"
+#include "core/cpuintrf.h"
+#include "draw/drawgfx.h"
+#include "core/driver.h"
 #include "fakes/fake_log.h"
 #include "oslayer/bitmap.h"
 

@@ -1,4 +1,4 @@
 // The core options record for tests that do not build the OS layer's option front end.
-#include "coreopts.h"
+#include "core/coreopts.h"
 
 CoreOptions core_options;

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "fakes/fake_log.h"
-#include "fileio.h"
+#include "oslayer/fileio.h"
 
 namespace fakes {
 

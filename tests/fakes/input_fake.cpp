@@ -2,7 +2,7 @@
 #include <cstdlib>
 
 #include "fakes/fake_log.h"
-#include "input.h"
+#include "input/input.h"
 
 int code_init(void) { return fakes::call("code_init") ? 1 : 0; }
 void code_exit(void) { fakes::call("code_exit"); }

@@ -2,7 +2,7 @@
 #include <cstdarg>
 
 #include "fakes/fake_log.h"
-#include "osdepend.h"
+#include "oslayer/osdepend.h"
 
 void error_log_printf(const char *format, ...) {
     va_list args;

@@ -1,6 +1,6 @@
 // Recording fakes of the OS layer's start-up, display and per-frame services.
 #include "fakes/fake_log.h"
-#include "osdepend.h"
+#include "oslayer/osdepend.h"
 
 namespace fakes {
 int last_display_width, last_display_height, last_display_depth, last_display_flags;

@@ -1,7 +1,7 @@
 // Recording fakes of the sound system.
-#include "driver.h"
+#include "core/driver.h"
 #include "fakes/fake_log.h"
-#include "sndintrf.h"
+#include "sound/sndintrf.h"
 
 const SoundChipInterface sound_chip_table[] = {
     {0, "", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},

@@ -3,11 +3,11 @@
 #include <cstdarg>
 #include <cstdlib>
 
-#include "cheat.h"
-#include "drawgfx.h"
-#include "driver.h"
+#include "cheat/cheat.h"
+#include "draw/drawgfx.h"
+#include "core/driver.h"
 #include "fakes/fake_log.h"
-#include "usrintrf.h"
+#include "ui/usrintrf.h"
 
 int cheats_used;
 

@@ -1,14 +1,14 @@
 // Recording fakes of the video services: palette, tilemaps, sprites, artwork, PNG, generic video.
 #include <cstdlib>
 
-#include "artwork.h"
-#include "chips/generic.h"
-#include "driver.h"
+#include "video/artwork.h"
+#include "video/generic.h"
+#include "core/driver.h"
 #include "fakes/fake_log.h"
-#include "palette.h"
-#include "png.h"
-#include "sprite.h"
-#include "tilemap.h"
+#include "video/palette.h"
+#include "video/png.h"
+#include "video/sprite.h"
+#include "video/tilemap.h"
 
 u16 *shadow_table;
 PixelBitmap *priority_bitmap;

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "audit.h"
-#include "common.h"
-#include "driver.h"
+#include "romset/audit.h"
+#include "romset/romload.h"
+#include "core/driver.h"
 #include "frontend/frontend_support.h"
 
 using namespace frontend_test;

@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "datafile.h"
-#include "driver.h"
+#include "romset/datafile.h"
+#include "core/driver.h"
 #include "frontend/frontend_support.h"
 
 using namespace frontend_test;

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "common.h"
+#include "romset/romload.h"
 
 #define DEFAULT_NAME reinterpret_cast<const char *>(~uintptr_t(0))
 

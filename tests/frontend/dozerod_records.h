@@ -2,8 +2,8 @@
 // machine configuration values, input-port template, ROM list), for the front-end tests; the
 // memory maps and hooks are left out, since no listing reads them.
 #pragma once
-#include "driver.h"
-#include "input.h"
+#include "core/driver.h"
+#include "input/input.h"
 
 struct RomModule;
 

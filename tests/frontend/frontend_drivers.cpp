@@ -4,13 +4,13 @@
 // games that exercise the lists (vector, vertical, not working, quoted texts).
 #include <cstdint>
 
-#include "common.h"
-#include "driver.h"
+#include "romset/romload.h"
+#include "core/driver.h"
 #include "frontend/dozerod_records.h"
-#include "input.h"
+#include "input/input.h"
 
 const DriverEntry placeholder_driver = {
-    "src/driver.cpp", nullptr, "", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, DF_PLACEHOLDER,
+    "src/drivers/driverlist.cpp", nullptr, "", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, DF_PLACEHOLDER,
 };
 
 #define DEFAULT_NAME reinterpret_cast<const char *>(~uintptr_t(0))

@@ -5,12 +5,12 @@
 
 #include <string>
 
-#include "common.h"
-#include "datafile.h"
-#include "driver.h"
+#include "romset/romload.h"
+#include "romset/datafile.h"
+#include "core/driver.h"
 #include "frontend/dozerod_records.h"
 #include "frontend/frontend_support.h"
-#include "info.h"
+#include "romset/listinfo.h"
 
 using namespace frontend_test;
 

@@ -10,10 +10,10 @@
 #include <filesystem>
 #include <string>
 
-#include "datafile.h"
-#include "driver.h"
+#include "romset/datafile.h"
+#include "core/driver.h"
 #include "frontend/dozerod_records.h"
-#include "info.h"
+#include "romset/listinfo.h"
 
 TEST(RealDriverList, DozerodListinfoBlockIsByteExact) {
     const DriverEntry *dozerod = nullptr;

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "coreopts.h"
-#include "fileio.h"
+#include "core/coreopts.h"
+#include "oslayer/fileio.h"
 #include "frontend/frontend_support.h"
-#include "samples.h"
+#include "sound/samples.h"
 
 using namespace frontend_test;
 

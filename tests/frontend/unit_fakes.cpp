@@ -10,17 +10,17 @@
 #include <filesystem>
 #include <fstream>
 
-#include "cpuintrf.h"
-#include "driver.h"
-#include "fileio.h"
+#include "core/cpuintrf.h"
+#include "core/driver.h"
+#include "oslayer/fileio.h"
 #include "frontend/frontend_support.h"
-#include "input.h"
-#include "osdepend.h"
-#include "png.h"
-#include "sndintrf.h"
-#include "tilemap.h"
-#include "zovi.h"
-#include "unzip.h"
+#include "input/input.h"
+#include "oslayer/osdepend.h"
+#include "video/png.h"
+#include "sound/sndintrf.h"
+#include "video/tilemap.h"
+#include "core/run.h"
+#include "romset/unzip.h"
 
 MachineInstance *Machine = nullptr;
 int bailing = 0;

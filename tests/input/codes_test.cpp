@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "input/input_support.h"
-#include "platform/ostime.h"
+#include "oslayer/platform/ostime.h"
 
 using namespace input_test;
 

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "chips/ticket.h"
-#include "common.h"
-#include "fileio.h"
+#include "romset/romload.h"
+#include "oslayer/fileio.h"
 #include "input/input_support.h"
 
 using namespace input_test;

@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "config.h"
+#include "oslayer/config.h"
 #include "input/input_support.h"
-#include "osdepend.h"
-#include "platform/console.h"
-#include "platform/events.h"
+#include "oslayer/osdepend.h"
+#include "oslayer/platform/console.h"
+#include "oslayer/platform/events.h"
 
 using namespace input_test;
 

@@ -3,7 +3,7 @@
 // Dozerod's records that the front-end tests keep.
 #pragma once
 #include "frontend/dozerod_records.h"
-#include "input.h"
+#include "input/input.h"
 
 namespace input_test {
 inline const InputPortTemplate *const dozerod_ports = dozerod_input_ports_copy;

@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "common.h"
+#include "romset/romload.h"
 #include "fakes/fake_log.h"
-#include "fileio.h"
-#include "inprec.h"
+#include "oslayer/fileio.h"
+#include "input/inprec.h"
 #include "input/input_support.h"
-#include "zovi.h"
+#include "core/run.h"
 
 using namespace input_test;
 

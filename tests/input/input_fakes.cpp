@@ -4,13 +4,13 @@
 #include <vector>
 
 #include "chips/ticket.h"
-#include "common.h"
-#include "cpuintrf.h"
-#include "driver.h"
-#include "fileio.h"
+#include "romset/romload.h"
+#include "core/cpuintrf.h"
+#include "core/driver.h"
+#include "oslayer/fileio.h"
 #include "input/input_fakes.h"
-#include "mixer.h"
-#include "zovi.h"
+#include "sound/mixer.h"
+#include "core/run.h"
 
 namespace input_test {
 double frame_fraction = 1.0;

@@ -2,7 +2,7 @@
 #pragma once
 #include <vector>
 
-#include "types.h"
+#include "core/types.h"
 
 namespace input_test {
 extern double frame_fraction;           // what frame_position_scale scales by (0-1)

@@ -7,14 +7,14 @@
 #include <filesystem>
 
 #include "chips/ticket.h"
-#include "common.h"
-#include "config.h"
-#include "coreopts.h"
+#include "romset/romload.h"
+#include "oslayer/config.h"
+#include "core/coreopts.h"
 #include "fakes/fake_log.h"
-#include "fileio.h"
-#include "platform/events.h"
-#include "platform/ostime.h"
-#include "zovi.h"
+#include "oslayer/fileio.h"
+#include "oslayer/platform/events.h"
+#include "oslayer/platform/ostime.h"
+#include "core/run.h"
 
 namespace input_test {
 

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "dinput.h"
-#include "driver.h"
-#include "input.h"
+#include "oslayer/dinput.h"
+#include "core/driver.h"
+#include "input/input.h"
 #include "input/dozerod_ports.h"
 #include "input/input_fakes.h"
 

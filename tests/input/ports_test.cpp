@@ -4,11 +4,11 @@
 #include <string>
 #include <vector>
 
-#include "common.h"
-#include "coreopts.h"
+#include "romset/romload.h"
+#include "core/coreopts.h"
 #include "fakes/fake_log.h"
 #include "input/input_support.h"
-#include "zovi.h"
+#include "core/run.h"
 
 using namespace input_test;
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "input/input_support.h"
-#include "platform/events.h"
+#include "oslayer/platform/events.h"
 
 using namespace input_test;
 

@@ -1,5 +1,5 @@
 // Services of the end-to-end tests that no library or shared fake provides yet.
-#include "drawgfx.h"
+#include "draw/drawgfx.h"
 #include "fakes/fake_log.h"
 
 PixelPlotFn pixel_plot;

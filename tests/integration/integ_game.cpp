@@ -2,13 +2,13 @@
 #include "integ_game.h"
 
 #include "cpu/m6809/m6809.h"
-#include "cpuexec.h"
-#include "cpuintrf.h"
+#include "core/cpuexec.h"
+#include "core/cpuintrf.h"
 #include "fakes/fake_log.h"
-#include "fileio.h"
-#include "memory.h"
-#include "state.h"
-#include "timer.h"
+#include "oslayer/fileio.h"
+#include "core/memory.h"
+#include "core/state.h"
+#include "core/timer.h"
 
 namespace integ {
 
@@ -158,7 +158,7 @@ const DriverEntry integ_driver = {
 }  // namespace integ
 
 const DriverEntry placeholder_driver = {
-    "src/driver.cpp", nullptr, "", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+    "src/drivers/driverlist.cpp", nullptr, "", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
     DF_PLACEHOLDER,
 };
 

@@ -6,9 +6,9 @@
 #include <optional>
 #include <vector>
 
-#include "common.h"
-#include "driver.h"
-#include "types.h"
+#include "romset/romload.h"
+#include "core/driver.h"
+#include "core/types.h"
 
 namespace integ {
 

@@ -13,13 +13,13 @@
 #include <string>
 #include <vector>
 
-#include "coreopts.h"
+#include "core/coreopts.h"
 #include "fakes/fake_log.h"
-#include "fileio.h"
+#include "oslayer/fileio.h"
 #include "integ_game.h"
 #include "run_folders.h"
-#include "unzip.h"
-#include "zovi.h"
+#include "romset/unzip.h"
+#include "core/run.h"
 
 namespace {
 

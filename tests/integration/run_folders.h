@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "config.h"
+#include "oslayer/config.h"
 
 namespace run_folders {
 

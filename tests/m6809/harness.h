@@ -41,15 +41,15 @@
 #include <string>
 #include <vector>
 
-#include "common.h"
+#include "romset/romload.h"
 #include "cpu/m6809/m6809.h"
-#include "cpuexec.h"
-#include "cpuintrf.h"
-#include "driver.h"
+#include "core/cpuexec.h"
+#include "core/cpuintrf.h"
+#include "core/driver.h"
 #include "m6809/hexload.h"
-#include "memory.h"
-#include "state.h"
-#include "timer.h"
+#include "core/memory.h"
+#include "core/state.h"
+#include "core/timer.h"
 
 namespace m6809test {
 

@@ -11,7 +11,7 @@
 #include <fstream>
 #include <string>
 
-#include "types.h"
+#include "core/types.h"
 
 namespace m6809test {
 

@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "config.h"
-#include "coreopts.h"
-#include "driver.h"
-#include "fileio.h"
-#include "platform/console.h"
+#include "oslayer/config.h"
+#include "core/coreopts.h"
+#include "core/driver.h"
+#include "oslayer/fileio.h"
+#include "oslayer/platform/console.h"
 #include "program/program_stubs.h"
 #include "program/test_support.h"
 

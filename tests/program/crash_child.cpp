@@ -11,7 +11,7 @@
 #include <cstring>
 #include <string>
 
-#include "platform/crash.h"
+#include "oslayer/platform/crash.h"
 
 extern "C" __attribute__((noinline)) void crash_child_store(volatile int *address) {
     *address = 0x1234;

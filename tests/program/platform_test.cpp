@@ -5,9 +5,9 @@
 
 #include <string>
 
-#include "platform/console.h"
-#include "platform/crash.h"
-#include "platform/ostime.h"
+#include "oslayer/platform/console.h"
+#include "oslayer/platform/crash.h"
+#include "oslayer/platform/ostime.h"
 #include "program/test_support.h"
 
 using namespace program_test;

@@ -6,8 +6,8 @@
 #include <cstring>
 #include <string>
 
-#include "config.h"
-#include "fileio.h"
+#include "oslayer/config.h"
+#include "oslayer/fileio.h"
 #include "program/program_stubs.h"
 
 char *rompath = nullptr;

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "rc.h"
+#include "oslayer/rc.h"
 
 namespace {
 

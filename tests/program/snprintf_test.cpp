@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "snprintf.h"
+#include "oslayer/snprintf.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 // A driver list of test games (no machine behind them) for the program's command-line tests.
-#include "driver.h"
+#include "core/driver.h"
 
 const DriverEntry placeholder_driver = {
-    "src/driver.cpp", nullptr, "", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, DF_PLACEHOLDER,
+    "src/drivers/driverlist.cpp", nullptr, "", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, DF_PLACEHOLDER,
 };
 
 static MachineConfig make_vector_config() {

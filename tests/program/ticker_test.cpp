@@ -3,12 +3,12 @@
 
 #include <string>
 
-#include "config.h"
-#include "errorlog.h"
-#include "osdepend.h"
-#include "platform/ostime.h"
+#include "oslayer/config.h"
+#include "oslayer/errorlog.h"
+#include "oslayer/osdepend.h"
+#include "oslayer/platform/ostime.h"
 #include "program/test_support.h"
-#include "ticker.h"
+#include "oslayer/ticker.h"
 
 using namespace program_test;
 

@@ -1,8 +1,8 @@
 // Memory regions, coin counters, flips, visible area, oriented bitmaps and snapshots.
 #include <gtest/gtest.h>
 
-#include "common.h"
-#include "fileio.h"
+#include "romset/romload.h"
+#include "oslayer/fileio.h"
 #include "oslayer/bitmap.h"
 #include "romset/fakes.h"
 

@@ -10,18 +10,18 @@
 #include <filesystem>
 #include <fstream>
 
-#include "common.h"
-#include "coreopts.h"
-#include "cpuintrf.h"
-#include "fileio.h"
-#include "input.h"
-#include "memory.h"
-#include "osdepend.h"
-#include "platform/console.h"
-#include "png.h"
-#include "tilemap.h"
-#include "unzip.h"
-#include "zovi.h"
+#include "romset/romload.h"
+#include "core/coreopts.h"
+#include "core/cpuintrf.h"
+#include "oslayer/fileio.h"
+#include "input/input.h"
+#include "core/memory.h"
+#include "oslayer/osdepend.h"
+#include "oslayer/platform/console.h"
+#include "video/png.h"
+#include "video/tilemap.h"
+#include "romset/unzip.h"
+#include "core/run.h"
 
 namespace romset_test {
 std::vector<std::string> log_lines;

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "driver.h"
-#include "types.h"
+#include "core/driver.h"
+#include "core/types.h"
 
 namespace romset_test {
 

@@ -5,10 +5,10 @@
 #include <cstring>
 #include <filesystem>
 
-#include "fileio.h"
-#include "platform/fs.h"
+#include "oslayer/fileio.h"
+#include "oslayer/platform/fs.h"
 #include "romset/fakes.h"
-#include "unzip.h"
+#include "romset/unzip.h"
 
 using namespace romset_test;
 

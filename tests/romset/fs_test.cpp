@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "platform/fs.h"
+#include "oslayer/platform/fs.h"
 #include "romset/fakes.h"
 
 using namespace romset_test;

@@ -4,8 +4,8 @@
 
 #include <cstring>
 
-#include "fileio.h"
-#include "hiscore.h"
+#include "oslayer/fileio.h"
+#include "romset/hiscore.h"
 #include "romset/fakes.h"
 
 using namespace romset_test;

@@ -4,12 +4,12 @@
 
 #include <cstring>
 
-#include "common.h"
-#include "coreopts.h"
-#include "fileio.h"
+#include "romset/romload.h"
+#include "core/coreopts.h"
+#include "oslayer/fileio.h"
 #include "romset/fakes.h"
-#include "unzip.h"
-#include "zovi.h"
+#include "romset/unzip.h"
+#include "core/run.h"
 
 using namespace romset_test;
 
@@ -21,7 +21,7 @@ static_assert(rom_pack_length(0x1001) == ROM_LENGTH_NONE);
 
 namespace {
 
-const DriverEntry placeholder = {"src/driver.cpp", nullptr, "", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, 0x4000};
+const DriverEntry placeholder = {"src/drivers/driverlist.cpp", nullptr, "", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, 0x4000};
 const DriverEntry parent_game = {"p.c", &placeholder, "parentg", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, 0};
 const DriverEntry clone_game = {"c.c", &parent_game, "tstgame", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, 0};
 

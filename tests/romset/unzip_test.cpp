@@ -6,7 +6,7 @@
 #include <cstdlib>
 
 #include "romset/fakes.h"
-#include "unzip.h"
+#include "romset/unzip.h"
 
 using namespace romset_test;
 

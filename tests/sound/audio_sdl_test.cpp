@@ -13,8 +13,8 @@
 #include <thread>
 #include <vector>
 
-#include "osdepend.h"
-#include "platform/audio.h"
+#include "oslayer/osdepend.h"
+#include "oslayer/platform/audio.h"
 #include "sound/sound_support.h"
 
 extern int verbose;

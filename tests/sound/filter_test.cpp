@@ -5,7 +5,7 @@
 #include <cmath>
 #include <vector>
 
-#include "filter.h"
+#include "sound/filter.h"
 #include "sound/reference.h"
 
 using soundtest::reference_coefficients;

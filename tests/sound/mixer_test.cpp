@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "coreopts.h"
+#include "core/coreopts.h"
 #include "fakes/fake_log.h"
 #include "fakes/fileio_fake.h"
-#include "fileio.h"
-#include "mixer.h"
-#include "osdepend.h"
+#include "oslayer/fileio.h"
+#include "sound/mixer.h"
+#include "oslayer/osdepend.h"
 #include "sound/os_stream_fake.h"
 #include "sound/reference.h"
 #include "sound/sound_support.h"

@@ -2,9 +2,9 @@
 // with the sample count the test sets.
 #include "sound/os_stream_fake.h"
 
-#include "driver.h"
+#include "core/driver.h"
 #include "fakes/fake_log.h"
-#include "osdepend.h"
+#include "oslayer/osdepend.h"
 
 namespace soundtest {
 

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "osdepend.h"
-#include "platform/audio.h"
-#include "platform/ostime.h"
+#include "oslayer/osdepend.h"
+#include "oslayer/platform/audio.h"
+#include "oslayer/platform/ostime.h"
 #include "sound/sound_support.h"
 
 // The options the stream reads.

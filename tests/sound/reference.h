@@ -3,7 +3,7 @@
 #include <cmath>
 #include <vector>
 
-#include "types.h"
+#include "core/types.h"
 
 namespace soundtest {
 

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "fakes/fake_log.h"
-#include "mixer.h"
-#include "sndintrf.h"
+#include "sound/mixer.h"
+#include "sound/sndintrf.h"
 #include "sound/os_stream_fake.h"
 #include "sound/sound_support.h"
 

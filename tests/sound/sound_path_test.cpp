@@ -5,12 +5,12 @@
 #include <cstring>
 #include <vector>
 
-#include "mixer.h"
-#include "osdepend.h"
-#include "platform/audio.h"
-#include "sndintrf.h"
+#include "sound/mixer.h"
+#include "oslayer/osdepend.h"
+#include "oslayer/platform/audio.h"
+#include "sound/sndintrf.h"
 #include "sound/sound_support.h"
-#include "streams.h"
+#include "sound/streams.h"
 
 extern int verbose;
 

@@ -1,9 +1,9 @@
 // Fakes of the timer pool and of the sample-set release for the sound tests.
 #include "sound/sound_support.h"
 
-#include "coreopts.h"
+#include "core/coreopts.h"
 #include "fakes/fake_log.h"
-#include "samples.h"
+#include "sound/samples.h"
 
 namespace soundtest {
 

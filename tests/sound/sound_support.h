@@ -3,8 +3,8 @@
 #pragma once
 #include <vector>
 
-#include "driver.h"
-#include "timer.h"
+#include "core/driver.h"
+#include "core/timer.h"
 
 namespace soundtest {
 

@@ -10,14 +10,14 @@
 #include <string>
 #include <vector>
 
-#include "coreopts.h"
+#include "core/coreopts.h"
 #include "fakes/fake_log.h"
 #include "fakes/fileio_fake.h"
-#include "fileio.h"
-#include "mixer.h"
+#include "oslayer/fileio.h"
+#include "sound/mixer.h"
 #include "sound/os_stream_fake.h"
 #include "sound/sound_support.h"
-#include "votrax.h"
+#include "sound/votrax.h"
 
 namespace {
 

@@ -5,12 +5,12 @@
 #include <vector>
 
 #include "fakes/fake_log.h"
-#include "mixer.h"
-#include "sndintrf.h"
+#include "sound/mixer.h"
+#include "sound/sndintrf.h"
 #include "sound/os_stream_fake.h"
 #include "sound/reference.h"
 #include "sound/sound_support.h"
-#include "streams.h"
+#include "sound/streams.h"
 
 using soundtest::frames;
 

@@ -5,17 +5,17 @@
 #include <cstring>
 #include <map>
 
-#include "cheat.h"
-#include "common.h"
-#include "coreopts.h"
-#include "cpuintrf.h"
-#include "drawgfx.h"
+#include "cheat/cheat.h"
+#include "romset/romload.h"
+#include "core/coreopts.h"
+#include "core/cpuintrf.h"
+#include "draw/drawgfx.h"
 #include "oslayer/osdepend.h"
 #include "oslayer/screen.h"
 #include "oslayer/bitmap.h"
-#include "sndintrf.h"
-#include "ui_text.h"
-#include "zovi.h"
+#include "sound/sndintrf.h"
+#include "ui/strings.h"
+#include "core/run.h"
 
 namespace ui_test {
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "input/input_support.h"
-#include "usrintrf.h"
+#include "ui/usrintrf.h"
 
 namespace ui_test {
 

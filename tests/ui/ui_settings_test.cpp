@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "coreopts.h"
-#include "input.h"
-#include "platform/ostime.h"
+#include "core/coreopts.h"
+#include "input/input.h"
+#include "oslayer/platform/ostime.h"
 #include "ui/ui_harness.h"
-#include "zovi.h"
+#include "core/run.h"
 
 using namespace ui_test;
 

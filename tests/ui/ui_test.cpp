@@ -6,14 +6,14 @@
 #include <string>
 #include <unistd.h>
 
-#include "coreopts.h"
-#include "drawgfx.h"
-#include "driver.h"
-#include "fileio.h"
+#include "core/coreopts.h"
+#include "draw/drawgfx.h"
+#include "core/driver.h"
+#include "oslayer/fileio.h"
 #include "ui/ui_harness.h"
-#include "ui_text.h"
+#include "ui/strings.h"
 #include "chips/ticket.h"
-#include "common.h"
+#include "romset/romload.h"
 
 std::string ui_game_info_text(int startup_form);
 std::string ui_warnings_text(void);

@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "chips/vector.h"
-#include "drawgfx.h"
-#include "driver.h"
+#include "video/vector.h"
+#include "draw/drawgfx.h"
+#include "core/driver.h"
 #include "fakes/fake_log.h"
-#include "palette.h"
-#include "profiler.h"
+#include "video/palette.h"
+#include "ui/profiler.h"
 #include "ui/ui_harness.h"
 
 using namespace ui_test;

@@ -15,15 +15,15 @@
 #include <string>
 #include <vector>
 
-#include "artwork.h"
-#include "artwork_internal.h"
-#include "bitmap.h"
-#include "config.h"
-#include "coreopts.h"
-#include "driver.h"
-#include "errorlog.h"
-#include "fileio.h"
-#include "screen.h"
+#include "video/artwork.h"
+#include "video/artwork_internal.h"
+#include "oslayer/bitmap.h"
+#include "oslayer/config.h"
+#include "core/coreopts.h"
+#include "core/driver.h"
+#include "oslayer/errorlog.h"
+#include "oslayer/fileio.h"
+#include "oslayer/screen.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The vector generators: the two list interpreters, busy timing, palettes and colour RAM.
-#include "chips/avgdvg.h"
+#include "video/avgdvg.h"
 
-#include "chips/generic.h"
+#include "video/generic.h"
 #include "oslayer/video.h"
 #include "video/vector_fixture.h"
 

@@ -4,13 +4,13 @@
 #include <cstring>
 #include <vector>
 
-#include "bitmap.h"
-#include "chips/generic.h"
-#include "drawgfx.h"
-#include "driver.h"
+#include "oslayer/bitmap.h"
+#include "video/generic.h"
+#include "draw/drawgfx.h"
+#include "core/driver.h"
 #include "fakes/fake_log.h"
 #include "fakes/fileio_fake.h"
-#include "state.h"
+#include "core/state.h"
 #include "video/video_fakes.h"
 
 namespace {

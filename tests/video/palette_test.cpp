@@ -8,17 +8,17 @@
 #include <string>
 #include <vector>
 
-#include "config.h"
-#include "drawgfx.h"
-#include "driver.h"
+#include "oslayer/config.h"
+#include "draw/drawgfx.h"
+#include "core/driver.h"
 #include "fakes/fake_log.h"
 #include "fakes/fileio_fake.h"
-#include "fileio.h"
-#include "palette.h"
-#include "screen.h"
-#include "state.h"
+#include "oslayer/fileio.h"
+#include "video/palette.h"
+#include "oslayer/screen.h"
+#include "core/state.h"
 #include "video/video_fakes.h"
-#include "zovi.h"
+#include "core/run.h"
 
 namespace {
 

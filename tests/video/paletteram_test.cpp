@@ -4,7 +4,7 @@
 #include <cstring>
 #include <vector>
 
-#include "palette.h"
+#include "video/palette.h"
 
 u8 *palette_ram;
 u8 *palette_ram_2;

@@ -12,17 +12,17 @@
 #include <string>
 #include <vector>
 
-#include "bitmap.h"
-#include "config.h"
-#include "driver.h"
+#include "oslayer/bitmap.h"
+#include "oslayer/config.h"
+#include "core/driver.h"
 #include "fakes/fake_log.h"
 #include "fakes/fileio_fake.h"
-#include "fileio.h"
-#include "palette.h"
-#include "png.h"
-#include "screen.h"
-#include "state.h"
-#include "zovi.h"
+#include "oslayer/fileio.h"
+#include "video/palette.h"
+#include "video/png.h"
+#include "oslayer/screen.h"
+#include "core/state.h"
+#include "core/run.h"
 
 namespace {
 

@@ -4,13 +4,13 @@
 #include <cstring>
 #include <vector>
 
-#include "bitmap.h"
-#include "config.h"
-#include "drawgfx.h"
-#include "driver.h"
+#include "oslayer/bitmap.h"
+#include "oslayer/config.h"
+#include "draw/drawgfx.h"
+#include "core/driver.h"
 #include "fakes/fake_log.h"
-#include "screen.h"
-#include "zovi.h"
+#include "oslayer/screen.h"
+#include "core/run.h"
 
 namespace {
 

@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "bitmap.h"
-#include "driver.h"
+#include "oslayer/bitmap.h"
+#include "core/driver.h"
 #include "fakes/fake_log.h"
-#include "palette.h"
-#include "sprite.h"
+#include "video/palette.h"
+#include "video/sprite.h"
 
 u8 *palette_color_flags;
 

@@ -6,13 +6,13 @@
 #include <cstring>
 #include <vector>
 
-#include "bitmap.h"
-#include "driver.h"
-#include "drawgfx.h"
+#include "oslayer/bitmap.h"
+#include "core/driver.h"
+#include "draw/drawgfx.h"
 #include "fakes/fake_log.h"
-#include "palette.h"
-#include "state.h"
-#include "tilemap.h"
+#include "video/palette.h"
+#include "core/state.h"
+#include "video/tilemap.h"
 
 // Services the manager calls, recorded here.
 u8 *palette_color_flags;

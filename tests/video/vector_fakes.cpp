@@ -2,10 +2,10 @@
 // recording one-shot timer, the backdrop (never loaded) and the OS layer's update counter.
 #include "video/vector_fakes.h"
 
-#include "artwork.h"
-#include "common.h"
+#include "video/artwork.h"
+#include "romset/romload.h"
 #include "fakes/fake_log.h"
-#include "timer.h"
+#include "core/timer.h"
 
 Artwork *artwork_backdrop;
 int vector_update_count;

@@ -2,7 +2,7 @@
 #pragma once
 #include <vector>
 
-#include "timer.h"
+#include "core/timer.h"
 
 namespace vectorfakes {
 extern std::vector<double> timer_delays;   // delays of the one-shot timers started

@@ -6,10 +6,10 @@
 #include <cstring>
 #include <vector>
 
-#include "bitmap.h"
-#include "chips/vector.h"
-#include "coreopts.h"
-#include "driver.h"
+#include "oslayer/bitmap.h"
+#include "video/vector.h"
+#include "core/coreopts.h"
+#include "core/driver.h"
 #include "fakes/fake_log.h"
 #include "oslayer/screen.h"
 #include "video/vector_fakes.h"

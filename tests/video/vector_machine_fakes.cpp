@@ -1,6 +1,6 @@
 // The neighbours of the vector display and generators in the vector machine test: no backdrop
 // is ever loaded, and the OS layer's update counter.
-#include "artwork.h"
+#include "video/artwork.h"
 
 Artwork *artwork_backdrop;
 int vector_update_count;

@@ -3,12 +3,12 @@
 // time under the real scheduler, and the screen update draws it.
 #include <cstring>
 
-#include "bitmap.h"
-#include "chips/avgdvg.h"
-#include "chips/generic.h"
+#include "oslayer/bitmap.h"
+#include "video/avgdvg.h"
+#include "video/generic.h"
 #include "chips/chip_machine.h"
-#include "chips/vector.h"
-#include "coreopts.h"
+#include "video/vector.h"
+#include "core/coreopts.h"
 #include "oslayer/screen.h"
 
 namespace {

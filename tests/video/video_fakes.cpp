@@ -3,12 +3,12 @@
 // region, the screen options and the program's version.
 #include "video/video_fakes.h"
 
-#include "common.h"
-#include "drawgfx.h"
+#include "romset/romload.h"
+#include "draw/drawgfx.h"
 #include "fakes/fake_log.h"
-#include "fronthlp.h"
-#include "osdepend.h"
-#include "tilemap.h"
+#include "oslayer/fronthlp.h"
+#include "oslayer/osdepend.h"
+#include "video/tilemap.h"
 
 int dirty = 1;
 int direct_rgb_active;

@@ -2,8 +2,8 @@
 #pragma once
 #include <utility>
 
-#include "driver.h"
-#include "types.h"
+#include "core/driver.h"
+#include "core/types.h"
 
 namespace videofakes {
 

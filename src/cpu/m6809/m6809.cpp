@@ -7,9 +7,9 @@
 #include <cstring>
 
 #include "cpu/m6809/m6809cpu.h"
-#include "cpuintrf.h"
-#include "osdepend.h"
-#include "state.h"
+#include "core/cpuintrf.h"
+#include "oslayer/osdepend.h"
+#include "core/state.h"
 
 using namespace m6809_detail;
 

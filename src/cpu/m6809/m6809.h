@@ -10,7 +10,7 @@
 // of CC. NMI is accepted only after an LDS or LEAS has run since reset. Interrupt-entry cycles are
 // kept in extra_cycles and charged by the next (or the running) m6809_run.
 #pragma once
-#include "types.h"
+#include "core/types.h"
 
 // int_state bits
 #define M6809_WAIT_CWAI  0x08   // state stacked by CWAI, waiting for an interrupt

@@ -3,7 +3,7 @@
 #include "cpu/m6809/m6809.h"
 
 #if __has_include("memory.h")
-#include "memory.h"
+#include "core/memory.h"
 #else
 // The memory system's selected-CPU state and 8-bit/16-address-bit entry points.
 extern u8 *opcode_fetch_base;

@@ -9,7 +9,7 @@
 
 #include "cpu/m6809/m6809.h"
 #include "cpu/m6809/m6809cpu.h"
-#include "osdepend.h"
+#include "oslayer/osdepend.h"
 
 using namespace m6809_detail;
 

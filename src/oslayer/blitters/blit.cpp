@@ -1,7 +1,7 @@
 // The blit globals and blit_table: every slot of the ten families holds its named member,
 // every other slot is null.
-#include "blit.h"
-#include "blit_members.h"
+#include "oslayer/blitters/blit.h"
+#include "oslayer/blitters/blit_members.h"
 
 const u8 *blit_src;
 int blit_srcpitch;

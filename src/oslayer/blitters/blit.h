@@ -17,7 +17,7 @@
 #pragma once
 #include <array>
 
-#include "types.h"
+#include "core/types.h"
 
 // A blit_table entry.
 typedef void (*BlitRoutine)(void);

@@ -1,8 +1,8 @@
 // blit16to16, 15/16-bit source to 16-bit display: the word's lookup entry, its low half (both
 // halves in the blocks at X = 2 and X = 3).
 // Its 72 members, one per scale pair, effect and grid use.
-#include "blit_frame.h"
-#include "blit_members.h"
+#include "oslayer/blitters/blit_frame.h"
+#include "oslayer/blitters/blit_members.h"
 
 namespace {
 using Family = blitters::ConvertFamily<blitters::Lookup16, blitters::Store16>;

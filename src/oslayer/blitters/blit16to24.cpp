@@ -1,8 +1,8 @@
 // blit16to24, 15/16-bit source to packed 24-bit display: the low three bytes of the word's
 // lookup entry.
 // Its 72 members, one per scale pair, effect and grid use.
-#include "blit_frame.h"
-#include "blit_members.h"
+#include "oslayer/blitters/blit_frame.h"
+#include "oslayer/blitters/blit_members.h"
 
 namespace {
 using Family = blitters::ConvertFamily<blitters::Lookup16, blitters::Store24>;

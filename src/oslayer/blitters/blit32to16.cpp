@@ -1,8 +1,8 @@
 // blit32to16, 32-bit source to 16-bit display: the channels moved by the display's channel
 // shifts, read at every call.
 // Its 72 members, one per scale pair, effect and grid use.
-#include "blit_frame.h"
-#include "blit_members.h"
+#include "oslayer/blitters/blit_frame.h"
+#include "oslayer/blitters/blit_members.h"
 
 namespace {
 using Family = blitters::ConvertFamily<blitters::Rgb32to16, blitters::Store16>;

@@ -1,7 +1,7 @@
 // blit32to24, 32-bit source to packed 24-bit display: the pixel's low three bytes.
 // Its 72 members, one per scale pair, effect and grid use.
-#include "blit_frame.h"
-#include "blit_members.h"
+#include "oslayer/blitters/blit_frame.h"
+#include "oslayer/blitters/blit_members.h"
 
 namespace {
 using Family = blitters::ConvertFamily<blitters::Direct32, blitters::Store24>;

@@ -1,7 +1,7 @@
 // blit32to32, 32-bit source to 32-bit display: the pixel itself.
 // Its 72 members, one per scale pair, effect and grid use.
-#include "blit_frame.h"
-#include "blit_members.h"
+#include "oslayer/blitters/blit_frame.h"
+#include "oslayer/blitters/blit_members.h"
 
 namespace {
 using Family = blitters::ConvertFamily<blitters::Direct32, blitters::Store32>;

@@ -1,7 +1,7 @@
 // blit8to8, 8-bit source to 8-bit display: the source byte is the display pixel; no lookup.
 // Its 72 members, one per scale pair, effect and grid use.
-#include "blit_frame.h"
-#include "blit_members.h"
+#include "oslayer/blitters/blit_frame.h"
+#include "oslayer/blitters/blit_members.h"
 
 namespace {
 using Family = blitters::Copy8;

@@ -15,8 +15,8 @@
 #include <cstring>
 #include <utility>
 
-#include "blit.h"
-#include "screen.h"
+#include "oslayer/blitters/blit.h"
+#include "oslayer/screen.h"
 
 static_assert(std::endian::native == std::endian::little,
               "display pixels and lookup entries are little-endian");

@@ -3,7 +3,7 @@
 // 1 scanskip, 2 scanblack), F 1 for the dirty forms; within a family the members come in slot
 // order.
 #pragma once
-#include "blit.h"
+#include "oslayer/blitters/blit.h"
 
 // The six variants of one scale pair, in slot order.
 #define BLIT_VARIANTS(M, S, D, X, Y)                                                              \

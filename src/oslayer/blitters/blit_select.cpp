@@ -1,10 +1,10 @@
 // Blitter selection: from a BlitRequest to the blit globals and one routine of blit_table.
-#include "blit_select.h"
+#include "oslayer/blitters/blit_select.h"
 
 #include <cstddef>
 #include <cstdio>
 
-#include "screen.h"
+#include "oslayer/screen.h"
 
 u8 display_colour_table[256][4];
 int blit_table_report_pending = 1;

@@ -2,7 +2,7 @@
 // choose_blit_lookup picks the colour lookup the routine needs and run_blitter sets the blit
 // globals and calls the routine of blit_table that the request selects.
 #pragma once
-#include "blit.h"
+#include "oslayer/blitters/blit.h"
 
 // The display's colour table of an 8-bit screen: blue, green, red and a spare byte per pen, as
 // the window layer's palette-entry setter keeps it. choose_blit_lookup builds palette_lookup8

@@ -1,7 +1,7 @@
 // The audio calls, handed to the backend in use.
-#include "platform/audio.h"
+#include "oslayer/platform/audio.h"
 
-#include "platform/audio_backend.h"
+#include "oslayer/platform/audio_backend.h"
 
 static const AudioBackend *audio_backend = &audio_sdl_backend;
 

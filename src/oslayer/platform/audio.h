@@ -8,7 +8,7 @@
 // tests, whose play cursor follows the virtual clock (or a cursor the test sets) and whose every
 // call can be made to fail.
 #pragma once
-#include "types.h"
+#include "core/types.h"
 
 // 0 on success; any other value is the backend's error code.
 typedef u32 AudioResult;

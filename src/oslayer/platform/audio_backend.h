@@ -1,6 +1,6 @@
 // The table of calls that an audio backend provides (used by audio.cpp only).
 #pragma once
-#include "platform/audio.h"
+#include "oslayer/platform/audio.h"
 
 struct AudioBackend {
     AudioResult (*device_open)(void);

@@ -3,8 +3,8 @@
 // fail with a chosen result.
 #include <vector>
 
-#include "platform/audio_backend.h"
-#include "platform/ostime.h"
+#include "oslayer/platform/audio_backend.h"
+#include "oslayer/platform/ostime.h"
 
 namespace {
 

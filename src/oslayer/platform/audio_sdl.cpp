@@ -10,7 +10,7 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/audio_backend.h"
+#include "oslayer/platform/audio_backend.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // Console keys over a file descriptor. A terminal is switched to non-canonical, no-echo input
 // only for the duration of each test or read, so the console behaves normally in between.
-#include "console.h"
+#include "oslayer/platform/console.h"
 
 #include <poll.h>
 #include <termios.h>

@@ -3,7 +3,7 @@
 // The handler runs on its own stack (so a stack overflow can still be reported), reports at
 // most once, reads the link map with plain system calls and then lets the signal's default
 // action end the process.
-#include "crash.h"
+#include "oslayer/platform/crash.h"
 
 #include <fcntl.h>
 #include <link.h>

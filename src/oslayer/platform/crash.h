@@ -8,7 +8,7 @@
 #include <cstddef>
 #include <string>
 
-#include "types.h"
+#include "core/types.h"
 
 // The link map's name for a program path: the file name's extension (text from its last ".")
 // replaced by ".map", or ".map" appended when the file name has none.

@@ -1,5 +1,5 @@
 // The host's display modes through SDL2, or a scripted list.
-#include "platform/display_modes.h"
+#include "oslayer/platform/display_modes.h"
 
 #include <SDL.h>
 

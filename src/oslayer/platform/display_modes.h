@@ -4,7 +4,7 @@
 #pragma once
 #include <vector>
 
-#include "types.h"
+#include "core/types.h"
 
 struct HostDisplayMode {
     int width, height, bits, refresh;

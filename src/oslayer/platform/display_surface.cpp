@@ -2,14 +2,14 @@
 // with their flipping chains, locks, fills and stretching copies, palettes, gamma controls and
 // clippers. The backend in use supplies the modes, shows the front surface and may script the
 // result of any operation.
-#include "platform/display_surface.h"
+#include "oslayer/platform/display_surface.h"
 
 #include <algorithm>
 #include <bit>
 #include <cstring>
 #include <memory>
 
-#include "platform/display_surface_backend.h"
+#include "oslayer/platform/display_surface_backend.h"
 
 struct HostSurface {
     HostSurface *owner = nullptr;        // a back buffer: its primary

@@ -22,8 +22,8 @@
 #pragma once
 #include <vector>
 
-#include "platform/host_window.h"
-#include "types.h"
+#include "oslayer/platform/host_window.h"
+#include "core/types.h"
 
 constexpr u32 SURFACE_OK = 0;
 constexpr u32 SURFACE_LOST = 0x887601C2;            // make the surfaces again

@@ -2,7 +2,7 @@
 // device, its display modes, what the screen shows, the gamma ramp and the vertical blank. The
 // surfaces themselves are memory, kept by display_surface.cpp for both backends.
 #pragma once
-#include "platform/display_surface.h"
+#include "oslayer/platform/display_surface.h"
 
 struct DisplaySurfaceBackend {
     u32 (*open)();

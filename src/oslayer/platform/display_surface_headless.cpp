@@ -5,7 +5,7 @@
 #include <array>
 #include <deque>
 
-#include "platform/display_surface_backend.h"
+#include "oslayer/platform/display_surface_backend.h"
 
 namespace {
 struct Headless {

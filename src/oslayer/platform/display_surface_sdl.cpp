@@ -10,8 +10,8 @@
 #include <cstdlib>
 #include <vector>
 
-#include "platform/display_surface_backend.h"
-#include "platform/host_window.h"
+#include "oslayer/platform/display_surface_backend.h"
+#include "oslayer/platform/host_window.h"
 
 namespace {
 struct Sdl {

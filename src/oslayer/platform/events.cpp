@@ -1,13 +1,13 @@
 // The one event pump: posted events, then SDL's queue; device events go to the input devices,
 // window events to the window module's handler. A close or quit request without a handler sets
 // force_escape.
-#include "platform/events.h"
+#include "oslayer/platform/events.h"
 
 #include <SDL.h>
 
 #include <deque>
 
-#include "platform/input_devices_backend.h"
+#include "oslayer/platform/input_devices_backend.h"
 
 int force_escape = 0;
 

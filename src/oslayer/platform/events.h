@@ -8,7 +8,7 @@
 // receives PLATFORM_EVENT_CLOSE or PLATFORM_EVENT_QUIT and sets force_escape when it lets the
 // run end. The run then stops through the normal shutdown, which saves NVRAM and settings.
 #pragma once
-#include "types.h"
+#include "core/types.h"
 
 // Set when the run must end as if the player had pressed Escape (the window was closed, the
 // program was asked to quit, or a frame limit was reached): the key tests then report the

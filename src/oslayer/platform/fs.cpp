@@ -1,5 +1,5 @@
 // File-system helper over POSIX calls.
-#include "platform/fs.h"
+#include "oslayer/platform/fs.h"
 
 #include <dirent.h>
 #include <sys/stat.h>

@@ -1,13 +1,13 @@
 // The window calls, handed to the backend in use; the drawing into the backend's canvas is
 // shared by both.
-#include "platform/host_window.h"
+#include "oslayer/platform/host_window.h"
 
 #include <algorithm>
 #include <bit>
 #include <cstddef>
 #include <cstring>
 
-#include "platform/host_window_backend.h"
+#include "oslayer/platform/host_window_backend.h"
 
 namespace {
 const HostWindowBackend *backend = &host_window_sdl_backend;

@@ -9,7 +9,7 @@
 // scripted desktop and frame size). Switch with host_window_use_headless before the window is
 // made. The window's events reach the OS layer through the one event pump (events.h).
 #pragma once
-#include "types.h"
+#include "core/types.h"
 
 struct HostRect {
     int left, top, right, bottom;   // right and bottom exclusive

@@ -1,6 +1,6 @@
 // The table of calls that a window backend provides (host_window.cpp and the backends only).
 #pragma once
-#include "platform/host_window.h"
+#include "oslayer/platform/host_window.h"
 
 struct HostWindowBackend {
     int (*create)(const char *title, const HostRect &rect, int framed);

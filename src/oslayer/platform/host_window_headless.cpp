@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "platform/host_window_backend.h"
+#include "oslayer/platform/host_window_backend.h"
 
 namespace {
 struct Headless {

@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "platform/host_window_backend.h"
+#include "oslayer/platform/host_window_backend.h"
 
 namespace {
 struct Sdl {

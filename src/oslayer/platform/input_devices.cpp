@@ -1,12 +1,12 @@
 // The input-device calls, handed to the backend in use, and the keyboard's keys: the one table
 // that ties SDL's scancodes to the OS layer's scan codes and names each key.
-#include "platform/input_devices.h"
+#include "oslayer/platform/input_devices.h"
 
 #include <SDL_scancode.h>
 
 #include <cstdio>
 
-#include "platform/input_devices_backend.h"
+#include "oslayer/platform/input_devices_backend.h"
 
 const KeyboardKey keyboard_keys[] = {
     {0x01, SDL_SCANCODE_ESCAPE, "Esc"},

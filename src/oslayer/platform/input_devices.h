@@ -7,7 +7,7 @@
 // Two backends sit behind these calls: SDL2 (the default), fed by the one event pump
 // (platform/events.h), and a scripted headless one for tests. Switch before the devices open.
 #pragma once
-#include "types.h"
+#include "core/types.h"
 
 #define INPUT_MAX_MICE 4
 #define INPUT_MAX_JOYSTICKS 4

@@ -1,7 +1,7 @@
 // The table of calls that an input-device backend provides (used by input_devices.cpp and the
 // event pump only).
 #pragma once
-#include "platform/input_devices.h"
+#include "oslayer/platform/input_devices.h"
 
 struct InputDevicesBackend {
     int (*open)(int want_mice, int want_joysticks);

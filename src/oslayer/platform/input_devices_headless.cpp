@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "platform/input_devices_backend.h"
+#include "oslayer/platform/input_devices_backend.h"
 
 namespace {
 

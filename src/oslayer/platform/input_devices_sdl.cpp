@@ -6,8 +6,8 @@
 
 #include <cstring>
 
-#include "platform/events.h"
-#include "platform/input_devices_backend.h"
+#include "oslayer/platform/events.h"
+#include "oslayer/platform/input_devices_backend.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // Host time over the monotonic clock and the processor's time-stamp counter.
-#include "ostime.h"
+#include "oslayer/platform/ostime.h"
 
 #include <cerrno>
 #include <sys/resource.h>

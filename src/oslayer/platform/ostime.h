@@ -1,7 +1,7 @@
 // Host time: a monotonic millisecond clock, a high-resolution counter and a virtual clock that
 // tests can step, so that calibration and throttling behave the same on every run.
 #pragma once
-#include "types.h"
+#include "core/types.h"
 
 // Milliseconds of a monotonic clock; 64 bits, never wraps.
 u64 ostime_milliseconds();

@@ -1,0 +1,329 @@
+// The UI font, the UI area, the orientation bracket and the drawing operations every UI page is
+// built from: text lines, display lists, frame boxes, slider bars and the centred text window.
+#include <cstring>
+#include <utility>
+
+#include "core/driver.h"
+#include "draw/drawgfx.h"
+#include "oslayer/osdepend.h"
+#include "ui/usrintrf.h"
+
+u32 ui_font_colortable[4];
+int ui_orientation_depth;
+
+namespace {
+
+int ui_saved_orientation;
+
+// Glyph columns of a 5 x 7 face, bit 0 the top row, for 0x20-0x7E.
+const u8 ascii_columns[95][5] = {
+    {0x00,0x00,0x00,0x00,0x00},{0x00,0x00,0x5F,0x00,0x00},{0x00,0x07,0x00,0x07,0x00},
+    {0x14,0x7F,0x14,0x7F,0x14},{0x24,0x2A,0x7F,0x2A,0x12},{0x23,0x13,0x08,0x64,0x62},
+    {0x36,0x49,0x55,0x22,0x50},{0x00,0x05,0x03,0x00,0x00},{0x00,0x1C,0x22,0x41,0x00},
+    {0x00,0x41,0x22,0x1C,0x00},{0x08,0x2A,0x1C,0x2A,0x08},{0x08,0x08,0x3E,0x08,0x08},
+    {0x00,0x50,0x30,0x00,0x00},{0x08,0x08,0x08,0x08,0x08},{0x00,0x60,0x60,0x00,0x00},
+    {0x20,0x10,0x08,0x04,0x02},{0x3E,0x51,0x49,0x45,0x3E},{0x00,0x42,0x7F,0x40,0x00},
+    {0x42,0x61,0x51,0x49,0x46},{0x21,0x41,0x45,0x4B,0x31},{0x18,0x14,0x12,0x7F,0x10},
+    {0x27,0x45,0x45,0x45,0x39},{0x3C,0x4A,0x49,0x49,0x30},{0x01,0x71,0x09,0x05,0x03},
+    {0x36,0x49,0x49,0x49,0x36},{0x06,0x49,0x49,0x29,0x1E},{0x00,0x36,0x36,0x00,0x00},
+    {0x00,0x56,0x36,0x00,0x00},{0x00,0x08,0x14,0x22,0x41},{0x14,0x14,0x14,0x14,0x14},
+    {0x41,0x22,0x14,0x08,0x00},{0x02,0x01,0x51,0x09,0x06},{0x32,0x49,0x79,0x41,0x3E},
+    {0x7E,0x11,0x11,0x11,0x7E},{0x7F,0x49,0x49,0x49,0x36},{0x3E,0x41,0x41,0x41,0x22},
+    {0x7F,0x41,0x41,0x22,0x1C},{0x7F,0x49,0x49,0x49,0x41},{0x7F,0x09,0x09,0x01,0x01},
+    {0x3E,0x41,0x41,0x51,0x32},{0x7F,0x08,0x08,0x08,0x7F},{0x00,0x41,0x7F,0x41,0x00},
+    {0x20,0x40,0x41,0x3F,0x01},{0x7F,0x08,0x14,0x22,0x41},{0x7F,0x40,0x40,0x40,0x40},
+    {0x7F,0x02,0x04,0x02,0x7F},{0x7F,0x04,0x08,0x10,0x7F},{0x3E,0x41,0x41,0x41,0x3E},
+    {0x7F,0x09,0x09,0x09,0x06},{0x3E,0x41,0x51,0x21,0x5E},{0x7F,0x09,0x19,0x29,0x46},
+    {0x46,0x49,0x49,0x49,0x31},{0x01,0x01,0x7F,0x01,0x01},{0x3F,0x40,0x40,0x40,0x3F},
+    {0x1F,0x20,0x40,0x20,0x1F},{0x7F,0x20,0x18,0x20,0x7F},{0x63,0x14,0x08,0x14,0x63},
+    {0x03,0x04,0x78,0x04,0x03},{0x61,0x51,0x49,0x45,0x43},{0x00,0x00,0x7F,0x41,0x41},
+    {0x02,0x04,0x08,0x10,0x20},{0x41,0x41,0x7F,0x00,0x00},{0x04,0x02,0x01,0x02,0x04},
+    {0x40,0x40,0x40,0x40,0x40},{0x00,0x01,0x02,0x04,0x00},{0x20,0x54,0x54,0x54,0x78},
+    {0x7F,0x48,0x44,0x44,0x38},{0x38,0x44,0x44,0x44,0x20},{0x38,0x44,0x44,0x48,0x7F},
+    {0x38,0x54,0x54,0x54,0x18},{0x08,0x7E,0x09,0x01,0x02},{0x08,0x14,0x54,0x54,0x3C},
+    {0x7F,0x08,0x04,0x04,0x78},{0x00,0x44,0x7D,0x40,0x00},{0x20,0x40,0x44,0x3D,0x00},
+    {0x00,0x7F,0x10,0x28,0x44},{0x00,0x41,0x7F,0x40,0x00},{0x7C,0x04,0x18,0x04,0x78},
+    {0x7C,0x08,0x04,0x04,0x78},{0x38,0x44,0x44,0x44,0x38},{0x7C,0x14,0x14,0x14,0x08},
+    {0x08,0x14,0x14,0x18,0x7C},{0x7C,0x08,0x04,0x04,0x08},{0x48,0x54,0x54,0x54,0x20},
+    {0x04,0x3F,0x44,0x40,0x20},{0x3C,0x40,0x40,0x20,0x7C},{0x1C,0x20,0x40,0x20,0x1C},
+    {0x3C,0x40,0x30,0x40,0x3C},{0x44,0x28,0x10,0x28,0x44},{0x0C,0x50,0x50,0x50,0x3C},
+    {0x44,0x64,0x54,0x4C,0x44},{0x00,0x08,0x36,0x41,0x00},{0x00,0x00,0x7F,0x00,0x00},
+    {0x00,0x41,0x36,0x08,0x00},{0x02,0x01,0x02,0x04,0x02},
+};
+
+// The menu glyphs: adjust triangles and the four arrows.
+struct SpecialGlyph {
+    u8 code;
+    u8 columns[5];
+};
+const SpecialGlyph special_glyphs[] = {
+    {0x10, {0x7F, 0x3E, 0x1C, 0x08, 0x00}}, {0x11, {0x08, 0x1C, 0x3E, 0x7F, 0x00}},
+    {0x18, {0x04, 0x02, 0x7F, 0x02, 0x04}}, {0x19, {0x10, 0x20, 0x7F, 0x20, 0x10}},
+    {0x1A, {0x08, 0x08, 0x2A, 0x1C, 0x08}}, {0x1B, {0x08, 0x1C, 0x2A, 0x08, 0x08}},
+};
+
+// 256 glyphs of 8 row bytes, the leftmost pixel in the top bit, built from the columns above.
+struct FontData {
+    u8 bytes[256 * 8] = {};
+    static void put(u8 *glyph, const u8 *columns) {
+        for (int row = 0; row < 8; row++)
+            for (int col = 0; col < 5; col++)
+                if (columns[col] & (1 << row))
+                    glyph[row] |= static_cast<u8>(0x80 >> col);
+    }
+    FontData() {
+        for (int c = 0; c < 95; c++)
+            put(bytes + (0x20 + c) * 8, ascii_columns[c]);
+        for (const SpecialGlyph &g : special_glyphs)
+            put(bytes + g.code * 8, g.columns);
+    }
+};
+const FontData ui_font_data;
+
+GfxSetLayout font_layout(int width, int height) {
+    GfxSetLayout layout{};
+    layout.width = static_cast<u16>(width);
+    layout.height = static_cast<u16>(height);
+    layout.total = 256;
+    layout.planes = 1;
+    layout.plane_offset[0] = 0;
+    for (int x = 0; x < width; x++)
+        layout.x_offset[x] = static_cast<u32>(width == 12 ? x / 2 : x);
+    for (int y = 0; y < height; y++)
+        layout.y_offset[y] = static_cast<u32>((height == 16 ? y / 2 : y) * 8);
+    layout.element_stride = 64;
+    return layout;
+}
+
+int cw() { return Machine->ui_char_width; }
+int ch() { return Machine->ui_char_height; }
+
+void draw_char(PixelBitmap *bitmap, unsigned char c, int color, int x, int y) {
+    drawgfx(bitmap, Machine->ui_font, c, static_cast<u32>(color), 0, 0, x + Machine->ui_left,
+            y + Machine->ui_top, nullptr, TRANS_OPAQUE, 0);
+}
+
+}  // namespace
+
+void ui_orientation_enter(void) {
+    if (ui_orientation_depth == 0) {
+        ui_saved_orientation = Machine->orientation;
+        Machine->orientation = Machine->ui_text_orientation;
+        pixel_functions_select();
+    }
+    ui_orientation_depth++;
+}
+
+void ui_orientation_leave(void) {
+    if (ui_orientation_depth <= 0)
+        return;
+    if (--ui_orientation_depth == 0) {
+        Machine->orientation = ui_saved_orientation;
+        pixel_functions_select();
+    }
+}
+
+GfxSet *ui_font_build(void) {
+    int width, height;
+    const MachineConfig *config = Machine->config;
+    if ((config->video_flags & VF_ASPECT_MASK) == VF_ASPECT_1_2) {
+        bool swapped = (Machine->driver->flags & ORIENT_SWAP_XY) != 0;
+        width = swapped ? 6 : 12;
+        height = swapped ? 16 : 8;
+    } else if (Machine->ui_width <= 419 || Machine->ui_height <= 419) {
+        width = 6;
+        height = 8;
+    } else {
+        width = 12;
+        height = 16;
+    }
+    GfxSetLayout layout = font_layout(width, height);
+    ui_orientation_enter();
+    GfxSet *font = gfx_decode(ui_font_data.bytes, &layout);
+    ui_orientation_leave();
+    Machine->ui_char_width = width;
+    Machine->ui_char_height = height;
+    if (font) {
+        std::memset(ui_font_colortable, 0, sizeof ui_font_colortable);
+        font->colortable = ui_font_colortable;
+        font->color_code_count = 2;
+    }
+    return font;
+}
+
+void ui_area_set(int min_x, int min_y, int max_x, int max_y) {
+    const int text = Machine->ui_text_orientation;
+    if (Machine->config->video_flags & VF_VECTOR) {
+        if (text & ORIENT_SWAP_XY) {
+            std::swap(min_x, min_y);
+            std::swap(max_x, max_y);
+        }
+    } else {
+        int bw = Machine->config->screen_width, bh = Machine->config->screen_height;
+        if (Machine->orientation & ORIENT_SWAP_XY)
+            std::swap(bw, bh);
+        if (text & ORIENT_FLIP_X) {
+            int t = bw - 1 - max_x;
+            max_x = bw - 1 - min_x;
+            min_x = t;
+        }
+        if (text & ORIENT_FLIP_Y) {
+            int t = bh - 1 - max_y;
+            max_y = bh - 1 - min_y;
+            min_y = t;
+        }
+        if (text & ORIENT_SWAP_XY) {
+            std::swap(min_x, min_y);
+            std::swap(max_x, max_y);
+        }
+    }
+    Machine->ui_left = min_x;
+    Machine->ui_top = min_y;
+    Machine->ui_width = max_x - min_x + 1;
+    Machine->ui_height = max_y - min_y + 1;
+}
+
+void ui_draw_text_at(PixelBitmap *bitmap, const char *text, int x, int y) {
+    ui_orientation_enter();
+    for (int i = 0; text[i]; i++)
+        draw_char(bitmap, static_cast<unsigned char>(text[i]), 0, x + i * cw(), y);
+    ui_orientation_leave();
+}
+
+void ui_draw_text_list(PixelBitmap *bitmap, const UiTextItem *items) {
+    ui_orientation_enter();
+    osd_mark_dirty_blocks(Machine->ui_left, Machine->ui_top, Machine->ui_left + Machine->ui_width - 1,
+                          Machine->ui_top + Machine->ui_height - 1);
+    for (; items->text; items++) {
+        int x = items->x, y = items->y;
+        for (const char *p = items->text; *p; p++) {
+            if (*p == '\n') {
+                x = items->x;
+                y += ch() + 1;
+                continue;
+            }
+            if (*p == ' ' && x != items->x) {
+                int word = 0;
+                for (const char *q = p + 1; *q && *q != ' ' && *q != '\n'; q++)
+                    word++;
+                if (x + cw() + word * cw() > Machine->ui_width) {
+                    x = items->x;
+                    y += ch() + 1;
+                    continue;
+                }
+            }
+            draw_char(bitmap, static_cast<unsigned char>(*p), items->color, x, y);
+            x += cw();
+        }
+    }
+    ui_orientation_leave();
+}
+
+namespace {
+// Clamps a box to the UI area's size and moves it to bitmap coordinates.
+void place_box(int &x, int &y, int &width, int &height) {
+    if (x < 0) x = 0;
+    if (y < 0) y = 0;
+    if (width > Machine->ui_width) width = Machine->ui_width;
+    if (height > Machine->ui_height) height = Machine->ui_height;
+    x += Machine->ui_left;
+    y += Machine->ui_top;
+}
+}  // namespace
+
+void ui_draw_frame_box(PixelBitmap *bitmap, int x, int y, int width, int height) {
+    ui_orientation_enter();
+    place_box(x, y, width, height);
+    const u32 white = ui_font_colortable[1], black = ui_font_colortable[0];
+    box_plot(bitmap, x, y, width, 1, white);
+    box_plot(bitmap, x, y + height - 1, width, 1, white);
+    box_plot(bitmap, x, y, 1, height, white);
+    box_plot(bitmap, x + width - 1, y, 1, height, white);
+    if (width > 2 && height > 2)
+        box_plot(bitmap, x + 1, y + 1, width - 2, height - 2, black);
+    ui_orientation_leave();
+}
+
+void ui_draw_slider_bar(PixelBitmap *bitmap, int x, int y, int width, int height, int value_percent,
+                        int marker_percent) {
+    ui_orientation_enter();
+    place_box(x, y, width, height);
+    const u32 white = ui_font_colortable[1];
+    const int m = height / 8;
+    const int marker = x + (width - 1) * marker_percent / 100;
+    if (m > 0)
+        box_plot(bitmap, marker, y, 1, m, white);
+    box_plot(bitmap, x, y + m, width, 1, white);
+    box_plot(bitmap, x, y + m, (width - 1) * value_percent / 100 + 1, height - 2 * m, white);
+    box_plot(bitmap, x, y + height - m - 1, width, 1, white);
+    if (m > 0)
+        box_plot(bitmap, marker, y + height - m, 1, m, white);
+    ui_orientation_leave();
+}
+
+void ui_text_window_draw(PixelBitmap *bitmap, const char *text) {
+    const int W = Machine->ui_width, H = Machine->ui_height;
+    const int maxlen = W / cw() - 1;
+    const int maxlines = (2 * H - ch()) / (3 * ch());
+    enum { WORK = 2048, MAX_LINES = 255 };
+    char work[WORK];
+    const char *lines[MAX_LINES + 1];
+    int count = 0, longest = 0;
+    std::size_t used = 0;
+    const char *p = text;
+    // Every line needs its characters and a terminator; stop before the work buffer is full.
+    while (*p && count < maxlines && count < MAX_LINES && maxlen > 0 && used + maxlen + 1 <= WORK) {
+        char *line = work + used;
+        int n = 0;
+        if (*p == '\n') {
+            p++;
+        } else {
+            while (*p && *p != '\n' && n < maxlen)
+                line[n++] = *p++;
+            if (n == maxlen && *p != '\n') {
+                // Break at the last space, looking at the next character first.
+                int brk = -1;
+                if (*p == ' ')
+                    brk = n;
+                else
+                    for (int i = n - 1; i > 0; i--)
+                        if (line[i] == ' ') {
+                            brk = i;
+                            break;
+                        }
+                if (brk == n) {
+                    p++;
+                } else if (brk > 0) {
+                    p -= n - brk - 1;
+                    n = brk;
+                }
+            } else if (*p == '\n') {
+                p++;
+            }
+        }
+        line[n] = '\0';
+        used += static_cast<std::size_t>(n) + 1;
+        lines[count++] = line;
+        if (n > longest)
+            longest = n;
+    }
+    int leftoffs = (W - (longest + 1) * cw()) / 2;
+    if (leftoffs < 0)
+        leftoffs = 0;
+    const int height = (3 * count + 1) * ch() / 2;
+    const int topoffs = (H - height) / 2;
+    ui_draw_frame_box(bitmap, leftoffs, topoffs, (longest + 1) * cw(), height);
+    UiTextItem items[MAX_LINES + 1];
+    for (int i = 0; i < count; i++) {
+        const char *line = lines[i];
+        int y = topoffs + (3 * i + 1) * ch() / 2;
+        if (line[0] == '\t') {
+            int length = static_cast<int>(std::strlen(line));
+            items[i] = {line + 1, 0, (W - (length - 1) * cw()) / 2, y};
+        } else {
+            items[i] = {line, 0, leftoffs + cw() / 2, y};
+        }
+    }
+    items[count] = {nullptr, 0, 0, 0};
+    ui_draw_text_list(bitmap, items);
+}
