@@ -192,6 +192,13 @@ bool chunk_too_short(const Chunk &chunk, u32 needed)
     return true;
 }
 
+// An ancillary chunk whose fields are cut short or out of range is passed over like an unknown
+// one: the image is whole without it. Critical chunks get no such leniency.
+void pass_over(const Chunk &chunk)
+{
+    error_log_printf("Ignoring ancillary chunk %s\n", chunk.type_text);
+}
+
 bool read_ihdr(const Chunk &chunk, PngInfo *info)
 {
     if (chunk_too_short(chunk, 13))
@@ -376,7 +383,7 @@ int png_parse_file(FakeFileHandle *file, PngInfo *info)
         case CHUNK_tRNS:
             if (chunk.length > 256) {
                 error_log_printf("PNG transparency has %u entries, more than 256\n", chunk.length);
-                ok = false;
+                pass_over(chunk);
                 break;
             }
             release(info->transparency);
@@ -387,7 +394,7 @@ int png_parse_file(FakeFileHandle *file, PngInfo *info)
             break;
         case CHUNK_gAMA:
             if (chunk_too_short(chunk, 4)) {
-                ok = false;
+                pass_over(chunk);
                 break;
             }
             info->source_gamma = get_u32(chunk.data) / 100000.0;
@@ -396,7 +403,7 @@ int png_parse_file(FakeFileHandle *file, PngInfo *info)
         case CHUNK_tEXt: {
             const char *keyword, *text;
             if (!split_text(chunk, &keyword, &text)) {
-                ok = false;
+                pass_over(chunk);
                 break;
             }
             error_log_printf("Keyword: %s\n", keyword);
@@ -405,7 +412,7 @@ int png_parse_file(FakeFileHandle *file, PngInfo *info)
         }
         case CHUNK_tIME:
             if (chunk_too_short(chunk, 7)) {
-                ok = false;
+                pass_over(chunk);
                 break;
             }
             error_log_printf("Image last-modification time: %i/%i/%i (%i:%i:%i) GMT\n",
@@ -414,7 +421,7 @@ int png_parse_file(FakeFileHandle *file, PngInfo *info)
             break;
         case CHUNK_pHYs:
             if (chunk_too_short(chunk, 9)) {
-                ok = false;
+                pass_over(chunk);
                 break;
             }
             info->x_pixels_per_unit = get_u32(chunk.data);
@@ -445,6 +452,12 @@ int png_parse_file(FakeFileHandle *file, PngInfo *info)
     }
     if (ok && !compute_layout(info))
         ok = false;
+    if (ok && info->interlace_method != 0) {
+        // Interlaced pixels are stored pass by pass, not in the rows unfiltering builds: they
+        // are not inflated, and the caller refuses the image by its interlace_method.
+        free_idat_list(idat);
+        return 1;
+    }
     if (ok) {
         info->zdata = static_cast<u8 *>(std::malloc(zdata_total ? (size_t)zdata_total : 1));
         if (!info->zdata) {
@@ -485,10 +498,8 @@ int png_parse_file_screen(FakeFileHandle *file, PngInfo *info)
         } else if (chunk.type == CHUNK_tEXt) {
             const char *keyword, *text;
             if (!split_text(chunk, &keyword, &text)) {
-                release(chunk.data);
-                return 0;
-            }
-            if (std::strcmp(keyword, "Screen") == 0) {
+                pass_over(chunk);
+            } else if (std::strcmp(keyword, "Screen") == 0) {
                 int v[4];
                 if (std::sscanf(text, "%i%i%i%i", &v[0], &v[1], &v[2], &v[3]) == 4) {
                     std::memcpy(info->screen, v, sizeof v);

@@ -32,7 +32,8 @@ struct PngInfo {
 // Reading. png_parse_file reads a whole PNG up to IEND into the record (header fields,
 // palette, transparency) and inflates and unfilters its image into `image`; on success the
 // caller owns image, palette and transparency (free them), on failure nothing is left
-// allocated. Interlaced images are read as stored: callers refuse them.
+// allocated. An interlaced image (interlace_method not 0) is read up to its pixels: header,
+// palette and transparency are filled, `image` stays null, and the caller refuses it.
 int png_parse_file(FakeFileHandle *file, PngInfo *info);
 // Reads only IHDR and a "Screen" text chunk: 1 when four values were found in it.
 int png_parse_file_screen(FakeFileHandle *file, PngInfo *info);

@@ -1,7 +1,7 @@
 // Artwork and overlays over the real file access, PNG reader, pens and bitmaps: PNG files made
-// here with zlib are read from the artwork folder and from zips, scaled, given pens and merged
-// with tiny 8- and 16-bit screens; bad images are refused with their log lines; overlays are
-// built from rectangles and circles.
+// here with zlib (and fixtures made by other tools) are read from the artwork folder and from
+// zips, scaled, given pens and merged with tiny 8- and 16-bit screens; bad images are refused
+// with their log lines; overlays are built from rectangles and circles.
 #include <gtest/gtest.h>
 #include <unistd.h>
 #include <zlib.h>
@@ -11,6 +11,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -57,7 +58,7 @@ void chunk(Bytes &out, const char *type, const Bytes &data)
 // A PNG from packed rows (without filter bytes), a palette of RGB triples and tRNS bytes.
 struct PngSpec {
     u32 width, height;
-    u8 depth, color_type, interlace = 0;
+    u8 depth, color_type;
     std::vector<Bytes> rows;
     Bytes palette;
     Bytes trns;
@@ -80,7 +81,7 @@ Bytes make_png(const PngSpec &s)
     Bytes ihdr;
     put32(ihdr, s.width);
     put32(ihdr, s.height);
-    ihdr.insert(ihdr.end(), {s.depth, s.color_type, 0, 0, s.interlace});
+    ihdr.insert(ihdr.end(), {s.depth, s.color_type, 0, 0, 0});
     chunk(out, "IHDR", ihdr);
     if (!s.palette.empty())
         chunk(out, "PLTE", s.palette);
@@ -103,6 +104,13 @@ Bytes make_png(const PngSpec &s)
     chunk(out, "IDAT", z);
     chunk(out, "IEND", {});
     return out;
+}
+
+// A PNG file of tests/fixtures/video, made by another tool (see make_fixtures.sh there).
+Bytes fixture(const std::string &name)
+{
+    std::ifstream f(std::string(ZOVI_FIXTURES) + "/video/" + name, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
 }
 
 // A stored (uncompressed) zip holding one member.
@@ -332,6 +340,27 @@ TEST_F(ArtworkTest, ReadsTheScreenRectangle)
     EXPECT_NE(log().find("Unable to open PNG none\n"), std::string::npos);
 }
 
+TEST_F(ArtworkTest, AFileWithDamagedAncillaryChunksLoads)
+{
+    // Empty gAMA, short pHYs and tIME, a tEXt without its keyword end, a tRNS of 257 bytes:
+    // none of them is needed for the picture or its screen rectangle.
+    const Bytes file = fixture("bad_ancillary.png");
+    ASSERT_FALSE(file.empty());
+    write_file("artwork/damaged.png", file);
+    screen(8, 5, 3, 16);
+    backdrop_attach("damaged", 0, 16);
+    ASSERT_NE(artwork_backdrop, nullptr) << log();
+    EXPECT_EQ(artwork_backdrop->color_count, 3);
+    EXPECT_EQ(artwork_backdrop->transparent_count, 0);
+    const u32 rows[3][5] = {{0, 1, 2, 1, 0}, {2, 2, 0, 1, 1}, {1, 0, 0, 2, 2}};
+    for (int y = 0; y < 3; y++)
+        for (int x = 0; x < 5; x++)
+            EXPECT_EQ(artwork_get(artwork_backdrop->index_bitmap, x, y), rows[y][x]) << x << "," << y;
+    int rect[6] = {};
+    ASSERT_EQ(artwork_read_screen_rect("damaged", rect), 1) << log();
+    EXPECT_EQ(std::vector<int>(rect, rect + 6), (std::vector<int>{5, 3, 1, 2, 3, 4}));
+}
+
 TEST_F(ArtworkTest, OptionOffOpensNothing)
 {
     core_options.artwork = 0;
@@ -360,30 +389,29 @@ TEST_F(ArtworkTest, BadImagesAreRefusedWithTheirLines)
     rgb4.rows = {{0x12, 0x34, 0x56, 0x78, 0x9a, 0xbc}};
     PngSpec grey = spec(4, 1, 8, 0);
     grey.rows = {{1, 2, 3, 4}};
-    PngSpec laced = palette4_image();
-    laced.interlace = 1;
     PngSpec deep = spec(2, 1, 16, 2);
     deep.rows = {Bytes(12, 7)};
     const struct {
         const char *what;
         int depth;
-        PngSpec image;
+        Bytes file;
         const char *line;
     } cases[] = {
-        {"pixels past PLTE, 16 bits", 16, past, "Pixel value 5 past the palette of 2 colors\n"},
-        {"pixels past PLTE, 8 bits", 8, past, "Pixel value 5 past the palette of 2 colors\n"},
-        {"no PLTE", 16, no_plte, "Palette image without a palette\n"},
-        {"RGB at 4 bits", 16, rgb4, "Invalid PNG color type 2 with bit depth 4\n"},
-        {"RGB on 8 bits", 8, rgb_image(4, 4, false), "Use 8bit artwork for 8bpp modes. Artwork disabled.\n"},
-        {"grey", 16, grey, "Unsupported color type 0 \n"},
-        {"interlaced", 16, laced, "Interlace unsupported\n"},
-        {"16 bits per channel", 16, deep, "Unsupported bit depth 16 (8 bit max.)\n"},
-        {"15-bit screen", 15, palette4_image(), "Artwork is not supported on 15-bit screens. Artwork disabled.\n"},
-        {"32-bit screen", 32, palette4_image(), "Artwork is not supported on 32-bit screens. Artwork disabled.\n"},
+        {"pixels past PLTE, 16 bits", 16, make_png(past), "Pixel value 5 past the palette of 2 colors\n"},
+        {"pixels past PLTE, 8 bits", 8, make_png(past), "Pixel value 5 past the palette of 2 colors\n"},
+        {"no PLTE", 16, make_png(no_plte), "Palette image without a palette\n"},
+        {"RGB at 4 bits", 16, make_png(rgb4), "Invalid PNG color type 2 with bit depth 4\n"},
+        {"RGB on 8 bits", 8, make_png(rgb_image(4, 4, false)), "Use 8bit artwork for 8bpp modes. Artwork disabled.\n"},
+        {"grey", 16, make_png(grey), "Unsupported color type 0 \n"},
+        {"interlaced, 16 bits", 16, fixture("interlaced.png"), "Interlace unsupported\n"},
+        {"interlaced, 8 bits", 8, fixture("interlaced.png"), "Interlace unsupported\n"},
+        {"16 bits per channel", 16, make_png(deep), "Unsupported bit depth 16 (8 bit max.)\n"},
+        {"15-bit screen", 15, make_png(palette4_image()), "Artwork is not supported on 15-bit screens. Artwork disabled.\n"},
+        {"32-bit screen", 32, make_png(palette4_image()), "Artwork is not supported on 32-bit screens. Artwork disabled.\n"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
-        write_file("artwork/bad.png", make_png(c.image));
+        write_file("artwork/bad.png", c.file);
         stat_cache_flush();
         screen(c.depth, 8, 8, 40000);
         const size_t before = log().size();

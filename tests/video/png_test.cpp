@@ -1,6 +1,7 @@
 // The PNG reader and writer, checked against libpng: what we write libpng reads back, and what
 // libpng writes (every filter, bit depth, palettes with transparency, split image data) we
-// read; malformed files are refused cleanly.
+// read; malformed files are refused cleanly, and files made by other tools (interlaced, with
+// damaged ancillary chunks) are read as far as they can be.
 #include <gtest/gtest.h>
 #include <libpng16/png.h>
 #include <zlib.h>
@@ -8,6 +9,8 @@
 #include <algorithm>
 #include <csetjmp>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <set>
 #include <string>
 #include <vector>
@@ -34,7 +37,7 @@ using Bytes = std::vector<u8>;
 struct LibImage {
     bool ok = false;
     png_uint_32 width = 0, height = 0;
-    int bit_depth = 0, color_type = 0;
+    int bit_depth = 0, color_type = 0, interlace = 0;
     std::vector<Bytes> rows;          // as stored (packed), no transforms
     std::vector<png_color> palette;
     Bytes trns;
@@ -63,11 +66,14 @@ void write_to_memory(png_structp png, png_bytep data, png_size_t length)
 
 void flush_nothing(png_structp) {}
 
+// libpng's warnings about the damaged chunks of a fixture are expected: kept off the output.
+void no_warning(png_structp, png_const_charp) {}
+
 LibImage lib_read(const Bytes &file)
 {
     LibImage image;
     ReadCursor cursor{&file, 0};
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, no_warning);
     png_infop info = png_create_info_struct(png);
     std::vector<png_bytep> pointers;
     if (setjmp(png_jmpbuf(png))) {
@@ -81,6 +87,9 @@ LibImage lib_read(const Bytes &file)
     image.height = png_get_image_height(png, info);
     image.bit_depth = png_get_bit_depth(png, info);
     image.color_type = png_get_color_type(png, info);
+    image.interlace = png_get_interlace_type(png, info);
+    if (image.interlace != PNG_INTERLACE_NONE)
+        png_set_interlace_handling(png);
     const size_t row_bytes = png_get_rowbytes(png, info);
     image.rows.assign(image.height, Bytes(row_bytes));
     for (auto &r : image.rows)
@@ -154,6 +163,13 @@ FakeFileHandle *memory_file(const Bytes &bytes)
         std::memcpy(file->data, bytes.data(), bytes.size());
     file->length = static_cast<s32>(bytes.size());
     return file;
+}
+
+// A PNG file of tests/fixtures/video, made by another tool (see make_fixtures.sh there).
+Bytes fixture(const std::string &name)
+{
+    std::ifstream f(std::string(ZOVI_FIXTURES) + "/video/" + name, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
 }
 
 // Our reader on the bytes; the record after it (image freed by the caller's free_info).
@@ -668,8 +684,6 @@ TEST_F(PngTest, MalformedFilesAreRefusedCleanly)
         {"length past the end", long_length, "Unexpected EOF in PNG file\n"},
         {"12-byte IHDR", concat({sig, chunk("IHDR", Bytes(12, 1)), iend}),
          "PNG chunk IHDR is too short: 12 bytes, 13 needed\n"},
-        {"tEXt without NUL", with_chunk(good, 1, chunk("tEXt", {'a', 'b', 'c'})),
-         "PNG text chunk without a keyword end\n"},
         {"w x h overflow", concat({sig, chunk("IHDR", ihdr_data(0x7FFFFFFF, 0x7FFFFFFF, 8, 6)), chunk("IDAT", grey_rows), iend}),
          "PNG image too large: 2147483647 x 2147483647\n"},
         {"row bytes overflow", concat({sig, chunk("IHDR", ihdr_data(0x7FFFFFFF, 3, 16, 6)), chunk("IDAT", grey_rows), iend}),
@@ -685,11 +699,6 @@ TEST_F(PngTest, MalformedFilesAreRefusedCleanly)
          "Invalid PNG color type 5 with bit depth 8\n"},
         {"257 palette entries", with_chunk(good, 1, chunk("PLTE", Bytes(3 * 257, 9))),
          "PNG palette has 257 entries, more than 256\n"},
-        {"257 tRNS bytes", with_chunk(good, 2, chunk("tRNS", Bytes(257, 9))),
-         "PNG transparency has 257 entries, more than 256\n"},
-        {"short gAMA", with_chunk(good, 1, chunk("gAMA", {0, 1, 2})), "PNG chunk gAMA is too short: 3 bytes, 4 needed\n"},
-        {"short pHYs", with_chunk(good, 1, chunk("pHYs", Bytes(8, 0))), "PNG chunk pHYs is too short: 8 bytes, 9 needed\n"},
-        {"short tIME", with_chunk(good, 1, chunk("tIME", Bytes(6, 0))), "PNG chunk tIME is too short: 6 bytes, 7 needed\n"},
         {"no IEND", Bytes(good.begin(), good.end() - 12), "Unexpected EOF in PNG\n"},
     };
     for (const BadCase &c : cases) {
@@ -704,6 +713,67 @@ TEST_F(PngTest, MalformedFilesAreRefusedCleanly)
             EXPECT_TRUE(fakes::logged(c.message)) << c.message;
         }
     }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Files made by other tools
+
+TEST_F(PngTest, InterlacedFilesComeBackWithTheirHeaderAndNoPixels)
+{
+    const Bytes file = fixture("interlaced.png");
+    const LibImage lib = lib_read(file);
+    ASSERT_TRUE(lib.ok);
+    ASSERT_EQ(PNG_INTERLACE_ADAM7, lib.interlace);
+    PngInfo info{};
+    ASSERT_EQ(1, parse(file, &info));
+    EXPECT_FALSE(fakes::logged("Error while inflating image\n"));
+    EXPECT_EQ(1, info.interlace_method);
+    EXPECT_EQ(lib.width, info.width);
+    EXPECT_EQ(lib.height, info.height);
+    EXPECT_EQ(lib.bit_depth, info.bit_depth);
+    EXPECT_EQ(lib.color_type, info.color_type);
+    ASSERT_EQ(lib.palette.size(), info.palette_count);
+    EXPECT_EQ(0, std::memcmp(lib.palette.data(), info.palette, 3 * lib.palette.size()));
+    // Its pixels are stored pass by pass: none is handed back as if in rows.
+    EXPECT_EQ(nullptr, info.image);
+    free_info(&info);
+}
+
+TEST_F(PngTest, DamagedAncillaryChunksArePassedOver)
+{
+    // Empty gAMA, pHYs of 8 bytes, tIME of 6, a tEXt without its keyword end and a tRNS of 257
+    // bytes around sound critical chunks, then a good "Screen" text.
+    const Bytes file = fixture("bad_ancillary.png");
+    const LibImage lib = lib_read(file);
+    ASSERT_TRUE(lib.ok);
+    PngInfo info{};
+    ASSERT_EQ(1, parse(file, &info));
+    for (const char *line : {"PNG chunk gAMA is too short: 0 bytes, 4 needed\n",
+                             "PNG chunk pHYs is too short: 8 bytes, 9 needed\n",
+                             "PNG chunk tIME is too short: 6 bytes, 7 needed\n",
+                             "PNG text chunk without a keyword end\n",
+                             "PNG transparency has 257 entries, more than 256\n",
+                             "Ignoring ancillary chunk gAMA\n", "Ignoring ancillary chunk pHYs\n",
+                             "Ignoring ancillary chunk tIME\n", "Ignoring ancillary chunk tEXt\n",
+                             "Ignoring ancillary chunk tRNS\n", "Keyword: Screen\n"})
+        EXPECT_TRUE(fakes::logged(line)) << line;
+    EXPECT_EQ(0.0, info.source_gamma);
+    EXPECT_EQ(0u, info.x_pixels_per_unit);
+    EXPECT_EQ(0u, info.transparent_count);
+    EXPECT_EQ(nullptr, info.transparency);
+    ASSERT_EQ(lib.palette.size(), info.palette_count);
+    EXPECT_EQ(0, std::memcmp(lib.palette.data(), info.palette, 3 * lib.palette.size()));
+    ASSERT_EQ(lib.height, info.height);
+    for (u32 y = 0; y < info.height; y++)
+        EXPECT_EQ(lib.rows[y], Bytes(info.image + y * info.row_bytes, info.image + (y + 1) * info.row_bytes))
+            << "row " << y;
+    free_info(&info);
+
+    // The screen rectangle is found past the damaged text.
+    FakeFileHandle *handle = memory_file(file);
+    EXPECT_EQ(1, png_parse_file_screen(handle, &info));
+    osd_file_close(handle);
+    EXPECT_EQ(std::vector<int>({1, 2, 3, 4}), std::vector<int>(info.screen, info.screen + 4));
 }
 
 TEST_F(PngTest, ReadsTheAncillaryFieldsItKnows)
