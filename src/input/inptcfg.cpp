@@ -1,9 +1,12 @@
 // The input configuration files: "default" (the player's changes to the default input table,
 // shared by all games) and "<game>" (the game's port entries, coin counters, dispensed tickets
 // and mixer levels), both in the configuration folder, all numbers big-endian. Older versions
-// are read too. A file is taken only when it matches what it claims to describe: a foreign,
-// damaged or cut-short game file changes nothing.
+// are read too. A game file is taken only when it matches the port list it claims to describe; a
+// file cut short or damaged further on keeps what was read before that point. A file that could
+// not be read whole is kept as "<name>.bad" when the save replaces it.
+#include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "chips/ticket.h"
@@ -102,47 +105,92 @@ bool live_entry_acceptable(InputPort *live, const InputPort &driver) {
     return true;
 }
 
-void read_game_file(FakeFileHandle *file) {
-    char header[8];
-    if (read_bytes(file, header, 8) != 0 || std::memcmp(header, kGameMagic, 7) != 0) return;
+// What a load could not take from a file: empty when the file was read whole (or did not exist,
+// or was empty). The save keeps such a file as "<name>.bad" before it writes a new one, so the
+// settings the load could not read are never lost.
+std::string default_file_trouble;
+std::string game_file_trouble;
+
+// Bytes of the file not read yet.
+long bytes_left(FakeFileHandle *file) { return long(osd_file_length(file)) - long(osd_file_tell(file)); }
+
+// Why a record could not be read: the file ended, or what it held could not be taken (a
+// sequence longer than a sequence holds, an old code that does not convert).
+const char *failed_read(FakeFileHandle *file) { return osd_file_eof(file) ? "it ends early" : "it is damaged"; }
+
+// Reads the game file into the live entries, the counters and the mixer levels; the reason the
+// file could not be read whole, or "" when it was.
+std::string read_game_file(FakeFileHandle *file) {
+    if (osd_file_length(file) <= 0) return "";
+    char header[8] = {};
+    if (read_bytes(file, header, 8) != 0 || std::memcmp(header, kGameMagic, 7) != 0)
+        return "it is not a configuration file";
     const int format = header[7];
-    if (format < 5 || format > 8) return;
+    if (format < 5 || format > 8) return "it is of a version this program does not read";
 
     InputPort *defaults = Machine->input_ports_default;
     InputPort *live = Machine->input_ports;
     const u32 n = entry_count(defaults);
-    if (n != entry_count(live)) return;
+    if (n != entry_count(live)) return "it was written for another list of inputs";
     u32 count;
-    if (read_u32(file, &count) != 0 || count != n) return;
+    if (read_u32(file, &count) != 0) return "it ends early";
+    if (count != n) return "it was written for another list of inputs";
 
-    // The file applies only to the very port list that wrote it.
+    // The file applies only to the very port list that wrote it: nothing is taken before all
+    // the driver's records are found in it unchanged.
     InputPort scratch = {};
-    for (u32 i = 0; i < n; i++)
-        if (port_entry_read(file, &scratch, format) != 0 || !same_entry(scratch, defaults[i])) return;
-
-    // Everything is read and checked before anything is taken.
-    std::vector<InputPort> records(n);
-    for (u32 i = 0; i < n; i++)
-        if (port_entry_read(file, &records[i], format) != 0 || !live_entry_acceptable(&records[i], defaults[i]))
-            return;
-    u32 coins[4], tickets;
-    for (u32 &c : coins)
-        if (read_u32(file, &c) != 0) return;
-    if (read_u32(file, &tickets) != 0) return;
-
     for (u32 i = 0; i < n; i++) {
-        live[i].type = records[i].type;
-        live[i].mask = records[i].mask;
-        live[i].default_value = records[i].default_value;
-        sequence_copy(live[i].seq, records[i].seq);
+        if (port_entry_read(file, &scratch, format) != 0) return failed_read(file);
+        if (!same_entry(scratch, defaults[i])) return "it was written for another list of inputs";
+    }
+
+    // The live records are taken one by one: a file that ends early, or is damaged further on,
+    // keeps the records read before that point in force.
+    for (u32 i = 0; i < n; i++) {
+        if (port_entry_read(file, &scratch, format) != 0) return failed_read(file);
+        if (!live_entry_acceptable(&scratch, defaults[i])) return "it is damaged";
+        live[i].type = scratch.type;
+        live[i].mask = scratch.mask;
+        live[i].default_value = scratch.default_value;
+        sequence_copy(live[i].seq, scratch.seq);
     }
     for (int i = 0; i < 4; i++) {
         coin_lockout[i] = 0;
         coin_line_state[i] = 0;
-        coin_count[i] = coins[i];
+        coin_count[i] = 0;
     }
-    dispensed_tickets = tickets;
+    dispensed_tickets = 0;
+    for (u32 &c : coin_count)
+        if (read_u32(file, &c) != 0) return "it ends early";
+    if (read_u32(file, &dispensed_tickets) != 0) return "it ends early";
+    const long mixer_bytes = bytes_left(file);
     mixer_load_settings(file);
+    if (mixer_bytes < long(2 * MIXER_MAX_CHANNELS)) return "it ends early";
+    if (mixer_bytes > long(2 * MIXER_MAX_CHANNELS)) return "it holds more than this program writes";
+    return "";
+}
+
+// Keeps a file that the load could not read whole as "<name>.bad" and says so, once; false when
+// it could not be kept, and then the file must not be replaced.
+bool keep_damaged(const char *name, std::string &trouble) {
+    if (trouble.empty()) return true;
+    std::string path, copy;
+    const int kept = osd_keep_damaged_config(name, &path, &copy);
+    const std::string reason = trouble;
+    trouble.clear();
+    if (kept == 1) return true;   // gone or emptied meanwhile: nothing to keep
+    if (kept == 0) {
+        std::fprintf(stderr, "error: %s could not be read whole (%s); it is kept as %s\n", path.c_str(),
+                     reason.c_str(), copy.c_str());
+        error_log_printf("%s could not be read whole (%s); it is kept as %s\n", path.c_str(), reason.c_str(),
+                         copy.c_str());
+        return true;
+    }
+    std::fprintf(stderr, "error: %s could not be read whole (%s), and no copy could be kept as %s: it is left as it is, "
+                 "and this run's settings for it are not saved\n", path.c_str(), reason.c_str(), copy.c_str());
+    error_log_printf("%s could not be read whole (%s), and no copy could be kept as %s: it is left as it is, and "
+                     "this run's settings for it are not saved\n", path.c_str(), reason.c_str(), copy.c_str());
+    return false;
 }
 
 }  // namespace
@@ -291,20 +339,29 @@ void default_config_load(void) {
     osd_adjust_input_defaults(default_input_table);
     std::memcpy(shipped_table, default_input_table, sizeof shipped_table);
     shipped_kept = true;
+    default_file_trouble.clear();
 
     FakeFileHandle *file = osd_fopen("default", nullptr, FT_CONFIG, 0);
     if (!file) return;
-    char header[8];
+    const long length = osd_file_length(file);
+    char header[8] = {};
     int format = 0;
     if (read_bytes(file, header, 8) == 0 && std::memcmp(header, kDefaultMagic, 7) == 0 && header[7] >= 4 &&
         header[7] <= 7)
         format = header[7] + 1;   // the default file's version is one below the game file's
-    while (format) {
+    else if (length > 0)
+        default_file_trouble = std::memcmp(header, kDefaultMagic, 7) == 0 && length >= 8
+                                   ? "it is of a version this program does not read"
+                                   : "it is not a configuration file";
+    // Record by record to the end of the file; the records before a damaged or cut one stay.
+    while (format && bytes_left(file) > 0) {
         u32 type;
         InputSequence shipped, chosen;
         if (read_u32(file, &type) != 0 || config_sequence_read_versioned(file, shipped, format) != 0 ||
-            config_sequence_read_versioned(file, chosen, format) != 0)
+            config_sequence_read_versioned(file, chosen, format) != 0) {
+            default_file_trouble = failed_read(file);
             break;
+        }
         // Taken only while the shipped default is still the one the record was made from.
         for (InputTypeDefault *row = default_input_table; row->type != IPT_END; row++)
             if (row->type == type && sequence_compare(row->seq, shipped) == 0) sequence_copy(row->seq, chosen);
@@ -317,7 +374,8 @@ void default_config_save(void) {
         std::memcpy(shipped_table, default_input_table, sizeof shipped_table);
         shipped_kept = true;
     }
-    FakeFileHandle *file = osd_fopen("default", nullptr, FT_CONFIG, 1);
+    FakeFileHandle *file = keep_damaged("default", default_file_trouble) ? osd_fopen("default", nullptr, FT_CONFIG, 1)
+                                                                         : nullptr;
     if (file) {
         osd_file_write(file, kDefaultMagic, 7);
         osd_file_write(file, &kDefaultVersion, 1);
@@ -336,11 +394,12 @@ void default_config_save(void) {
 
 int game_config_load(void) {
     default_config_load();
+    game_file_trouble.clear();
     const char *name = Machine && Machine->driver ? Machine->driver->name : nullptr;
     FakeFileHandle *file = name ? osd_fopen(name, nullptr, FT_CONFIG, 0) : nullptr;
     const int loaded = file ? 1 : 0;
     if (file) {
-        read_game_file(file);
+        game_file_trouble = read_game_file(file);
         osd_file_close(file);
     }
     for (u8 &reset : analog_reset) reset = 1;
@@ -352,7 +411,8 @@ int game_config_load(void) {
 void game_config_save(void) {
     default_config_save();
     const char *name = Machine && Machine->driver ? Machine->driver->name : nullptr;
-    FakeFileHandle *file = name ? osd_fopen(name, nullptr, FT_CONFIG, 1) : nullptr;
+    if (!name || !keep_damaged(name, game_file_trouble)) return;
+    FakeFileHandle *file = osd_fopen(name, nullptr, FT_CONFIG, 1);
     if (!file) return;
     const InputPort *defaults = Machine->input_ports_default;
     const u32 n = entry_count(defaults);

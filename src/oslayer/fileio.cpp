@@ -465,6 +465,31 @@ FakeFileHandle *osd_fopen(const char *game, const char *filename, int filetype, 
     return h;
 }
 
+int osd_keep_damaged_config(const char *name, std::string *file_path, std::string *copy_path) {
+    for (const std::string &form : folder_forms(cfg_directory, text_of(name) + ".cfg")) {
+        FsStatus st;
+        if (fs_stat(form, &st) != 0 || st.is_directory) continue;
+        const std::string path = fs_resolve(form);
+        if (file_path) *file_path = path;
+        if (copy_path) *copy_path = path + ".bad";
+        u8 *data = nullptr;
+        u32 length = 0, crc = 0;
+        if (load_file_with_crc(path, &data, &length, &crc) != 0) return -1;
+        if (length == 0) return 1;
+        // Through a temporary, so a failed copy never leaves half a file under the ".bad" name.
+        const std::string copy = path + ".bad";
+        const std::string temp = copy + ".tmp";
+        FILE *out = std::fopen(temp.c_str(), "wb");
+        bool ok = out && std::fwrite(data, 1, length, out) == length;
+        if (out && std::fclose(out) != 0) ok = false;
+        std::free(data);
+        if (ok && fs_rename(temp, copy) == 0) return 0;
+        fs_remove(temp);
+        return -1;
+    }
+    return 1;
+}
+
 int osd_rom_length_and_crc(const char *game, const char *filename, u32 *length, u32 *crc) {
     if (!filename) return -1;
     ensure_paths();

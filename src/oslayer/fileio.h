@@ -92,6 +92,12 @@ int osd_find_in_search_path(const char *name, int type);
 // A new handle, or null.
 FakeFileHandle *osd_fopen(const char *game, const char *filename, int filetype, int write);
 
+// Keeps a copy of the configuration file (type 6) of this name that a read would open, as
+// "<its path>.bad" (replacing an older copy), for a file that could not be read whole before the
+// save replaces it. 0 with both paths filled; 1 when there is no such file, or it is empty
+// (nothing to keep); -1 when the copy could not be written (both paths filled).
+int osd_keep_damaged_config(const char *name, std::string *file_path, std::string *copy_path);
+
 // 0 with the file's length and CRC-32 when it is found in one of the ROM folders, else -1.
 int osd_rom_length_and_crc(const char *game, const char *filename, u32 *length, u32 *crc);
 

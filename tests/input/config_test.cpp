@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "chips/ticket.h"
+#include "fakes/fake_log.h"
 #include "romset/romload.h"
 #include "oslayer/fileio.h"
 #include "input/input_support.h"
@@ -224,8 +225,6 @@ TEST_F(Config, HostileGameFilesChangeNothingTheyShouldNot) {
         {"a mask changed", with(button_live + 4, {0xff, 0xff}), false},
         {"another default record", with(l.defaults[13] + 6, {0, 0}), false},
         {"cut inside a live record", cut(lives_live + 5), false},
-        {"cut inside the counters", cut(l.counters + 10), false},
-        {"cut before the counters", cut(l.counters), false},
         {"another magic", with(0, {'Z', 'O', 'V', 'I', 'D', 'E', 'F'}), false},
         {"version 9", with(7, {9}), false},
         {"empty", {}, false},
@@ -266,6 +265,127 @@ TEST_F(Config, HostileGameFilesChangeNothingTheyShouldNot) {
     EXPECT_EQ(mixer_load_calls, 1);
     EXPECT_EQ(mixer_loaded.size(), 5u);
     EXPECT_EQ(coin_count[3], 7u);
+}
+
+// How many times a text occurs in another.
+int occurrences(const std::string &text, const std::string &part) {
+    int n = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) n++;
+    return n;
+}
+
+TEST_F(Config, ACutGameFileKeepsWhatWasReadAndTheSaveKeepsTheOldFile) {
+    // The player's run: "Coin 1" on C for this game, 5 lives, 7 coins in coin 1's counter.
+    game_config_load();
+    InputPort *coin1 = entry_of(Machine->input_ports, IPT_COIN1);
+    const size_t coin1_index = size_t(coin1 - Machine->input_ports);
+    const size_t lives_index = size_t(lives() - Machine->input_ports);
+    ASSERT_LT(coin1_index, lives_index);
+    sequence_set_one(coin1->seq, KEYCODE_C);
+    lives()->default_value = 0x000c;
+    coin_count[0] = 7;
+    coin_count[1] = 2;
+    coin_count[2] = 1;
+    dispensed_tickets = 3;
+    game_config_save();
+    const std::vector<u8> good = read_bytes(game_file());
+    const Layout l = layout_of(good);
+    ASSERT_EQ(good.size(), l.counters + 52);
+
+    struct Case {
+        const char *what;
+        size_t length;
+        bool coin1_c, five_lives;
+        std::vector<u32> coins;   // the four counters, then the tickets
+    };
+    const std::vector<Case> cases = {
+        {"cut 40 bytes short, inside the coin block", good.size() - 40, true, true, {7, 2, 1, 0, 0}},
+        {"cut before the counters", l.counters, true, true, {0, 0, 0, 0, 0}},
+        {"cut inside the lives record", l.live[lives_index] + 5, true, false, {9, 9, 9, 9, 5}},
+    };
+    for (const Case &c : cases) {
+        const std::vector<u8> cut(good.begin(), good.begin() + long(c.length));
+        write_bytes(game_file(), cut);
+        std::filesystem::remove(game_file() + ".bad");
+        sequence_copy(coin1->seq, Machine->input_ports_default[coin1_index].seq);
+        lives()->default_value = 0x0004;
+        for (u32 &n : coin_count) n = 9;
+        dispensed_tickets = 5;
+
+        EXPECT_EQ(game_config_load(), 1) << c.what;
+        EXPECT_EQ(seq_of(coin1->seq) == std::vector<InputCode>{KEYCODE_C}, c.coin1_c) << c.what;
+        EXPECT_EQ(lives()->default_value, c.five_lives ? 0x000c : 0x0004) << c.what;
+        EXPECT_EQ((std::vector<u32>{coin_count[0], coin_count[1], coin_count[2], coin_count[3], dispensed_tickets}),
+                  c.coins)
+            << c.what;
+
+        // The save writes what is in force, and keeps the file it could not read whole.
+        testing::internal::CaptureStderr();
+        fakes::log_lines.clear();
+        game_config_save();
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(read_bytes(game_file() + ".bad"), cut) << c.what;
+        EXPECT_EQ(occurrences(err, "dozerod.cfg.bad"), 1) << c.what << ": " << err;
+        EXPECT_TRUE(fakes::logged("dozerod.cfg.bad")) << c.what;
+        const std::vector<u8> saved = read_bytes(game_file());
+        ASSERT_EQ(saved.size(), good.size()) << c.what;
+        const Layout s = layout_of(saved);
+        const size_t coin1_record = s.live[coin1_index];
+        EXPECT_EQ(saved[coin1_record + 9] == 1 && be32(saved, coin1_record + 10) == code_encode_for_file(KEYCODE_C),
+                  c.coin1_c)
+            << c.what;
+        EXPECT_EQ(u32(saved[s.live[lives_index] + 6]) << 8 | saved[s.live[lives_index] + 7],
+                  c.five_lives ? 0x000cu : 0x0004u)
+            << c.what;
+        for (size_t i = 0; i < 5; i++) EXPECT_EQ(be32(saved, s.counters + 4 * i), c.coins[i]) << c.what << " " << i;
+    }
+
+    // A file read whole is replaced without a copy or a word.
+    std::filesystem::remove(game_file() + ".bad");
+    game_config_load();
+    testing::internal::CaptureStderr();
+    game_config_save();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_FALSE(std::filesystem::exists(game_file() + ".bad"));
+
+    // When no copy can be kept, the file stays as it is.
+    const std::vector<u8> cut(good.begin(), good.end() - 40);
+    write_bytes(game_file(), cut);
+    std::filesystem::create_directories(game_file() + ".bad");
+    game_config_load();
+    testing::internal::CaptureStderr();
+    game_config_save();
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("not saved"), std::string::npos);
+    EXPECT_EQ(read_bytes(game_file()), cut);
+}
+
+TEST_F(Config, ADefaultFileNotReadWholeIsKeptBesideTheNewOne) {
+    std::vector<u8> file = {'Z', 'O', 'V', 'I', 'D', 'E', 'F', 7};
+    put32(file, IPT_COIN1);
+    for (InputCode code : {KEYCODE_5, KEYCODE_C}) {
+        put16(file, 1);
+        put32(file, code_encode_for_file(code));
+    }
+    std::vector<u8> cut = file;
+    cut.insert(cut.end(), {0, 0, 0});   // a record cut short
+    std::vector<u8> foreign = file;
+    foreign[7] = 9;
+    std::filesystem::create_directories(cfg);
+    for (const std::vector<u8> *bytes : {&cut, &foreign}) {
+        write_bytes(default_file(), *bytes);
+        std::filesystem::remove(default_file() + ".bad");
+        game_config_load();
+        testing::internal::CaptureStderr();
+        game_config_save();
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(read_bytes(default_file() + ".bad"), *bytes);
+        EXPECT_EQ(occurrences(err, "default.cfg.bad"), 1) << err;
+        // The new file holds what was read before the cut.
+        game_config_load();
+        EXPECT_EQ(seq_of(default_row(IPT_COIN1)->seq),
+                  (std::vector<InputCode>{bytes == &cut ? KEYCODE_C : KEYCODE_5}));
+        game_config_save();
+    }
 }
 
 TEST_F(Config, NoFileLeavesTheDriversSettingsAndAnUnwritableFolderIsSkipped) {
