@@ -18,6 +18,7 @@
 #include "core/cpuintrf.h"
 #include "core/driver.h"
 #include "oslayer/fileio.h"
+#include "oslayer/osdepend.h"
 #include "romset/hiscore.h"
 #include "input/input.h"
 #include "input/inptport.h"
@@ -39,22 +40,50 @@ std::string save_file_name;
 
 const char *game_name() { return (Machine && Machine->driver && Machine->driver->name) ? Machine->driver->name : ""; }
 
-// One whole text line of any length, its line end (LF or CR LF) removed; false at the end of the
-// file. Reading in pieces keeps a long line one line, so nothing of it is lost or misread.
-bool read_line(FakeFileHandle *file, std::string &line) {
-    line.clear();
-    char piece[512];
-    bool any = false;
-    while (osd_file_gets(piece, sizeof piece, file)) {
-        any = true;
-        line += piece;
-        if (!line.empty() && line.back() == '\n')
-            break;
+// Reads a cheat file in whole lines of any length, so nothing of a long line is lost or misread.
+// A line ends with LF; a CR just before it belongs to the line end (CR LF files), any other CR
+// to the line. The line's bytes are taken as they are, NUL bytes included, so a damaged line
+// never runs into the next one.
+class LineReader {
+  public:
+    explicit LineReader(FakeFileHandle *file) : file_(file) {}
+
+    // The next line without its line end; false at the end of the file.
+    bool next(std::string &line) {
+        line.clear();
+        bool any = false;
+        for (;;) {
+            if (at_ == have_) {
+                if (ended_)
+                    break;
+                have_ = osd_file_read(file_, buffer_, int(sizeof buffer_));
+                at_ = 0;
+                if (have_ <= 0) {
+                    have_ = 0;
+                    ended_ = true;
+                    break;
+                }
+            }
+            const char *start = buffer_ + at_;
+            const char *lf = static_cast<const char *>(std::memchr(start, '\n', std::size_t(have_ - at_)));
+            const int length = lf ? int(lf - start) : have_ - at_;
+            line.append(start, std::size_t(length));
+            any = true;
+            at_ += length + (lf ? 1 : 0);
+            if (lf)
+                break;
+        }
+        if (any && !line.empty() && line.back() == '\r')
+            line.pop_back();
+        return any;
     }
-    while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
-        line.pop_back();
-    return any;
-}
+
+  private:
+    FakeFileHandle *file_;
+    char buffer_[16384];
+    int have_ = 0, at_ = 0;
+    bool ended_ = false;
+};
 
 // The line's fields as strtok finds them: runs of ':' separate, so no field is empty.
 std::vector<std::string> split_fields(const std::string &line) {
@@ -97,6 +126,20 @@ bool parse_signed(const std::string &text, long *out) {
         return false;
     *out = v;
     return true;
+}
+
+// Whether the undamaged start of a line shows that it was no first line of a running game's
+// cheat: a comment, a line of another game, or a continuation whose code field is whole.
+bool surely_not_a_first_line(const std::string &head, const std::string &prefix) {
+    if (!head.empty() && head[0] == ';')
+        return true;
+    if (head.compare(0, prefix.size(), prefix) != 0)
+        return head.size() >= prefix.size() || prefix.compare(0, head.size(), head) != 0;
+    const std::vector<std::string> f = split_fields(head);
+    long code;
+    if (!(f.size() > 5 || (f.size() == 5 && head.back() == ':')) || !parse_signed(f[4], &code))
+        return false;
+    return (code >= 500 && code <= 599) || code == 1498 || code == 1499;
 }
 
 // The codes whose data field holds the largest value the player may choose.
@@ -189,9 +232,22 @@ void cheat_file_load(int append, const char *name) {
     // cheat of this same file (-1: none yet, or its first line was dropped).
     int current = -1;
     std::string line;
-    while (read_line(file, line)) {
+    LineReader reader(file);
+    int line_number = 0, damaged_lines = 0, first_damaged = 0;
+    while (reader.next(line)) {
+        line_number++;
         if (cheat_count >= CHEAT_LIST_MAX)
             break;
+        // A NUL byte has no place in a text file: the line is damaged, and dropped alone.
+        if (line.find('\0') != std::string::npos) {
+            if (damaged_lines++ == 0)
+                first_damaged = line_number;
+            // The continuation lines after it join the cheat above only when the damaged line
+            // surely was no first line of a cheat of its own (whose entries they would be).
+            if (!surely_not_a_first_line(line.substr(0, line.find('\0')), prefix))
+                current = -1;
+            continue;
+        }
         if (line.empty() || line[0] == ';' || line.compare(0, prefix.size(), prefix) != 0)
             continue;
         const std::vector<std::string> f = split_fields(line);
@@ -238,6 +294,15 @@ void cheat_file_load(int append, const char *name) {
         cheat_count++;
     }
     osd_file_close(file);
+    if (damaged_lines == 1) {
+        std::fprintf(stderr, "error: %s: line %d holds a NUL byte; it is skipped\n", name, first_damaged);
+        error_log_printf("%s: line %d holds a NUL byte; it is skipped\n", name, first_damaged);
+    } else if (damaged_lines > 1) {
+        std::fprintf(stderr, "error: %s: %d lines hold a NUL byte (the first is line %d); they are skipped\n", name,
+                     damaged_lines, first_damaged);
+        error_log_printf("%s: %d lines hold a NUL byte (the first is line %d); they are skipped\n", name,
+                         damaged_lines, first_damaged);
+    }
 }
 
 void cheat_files_load_all(void) {
@@ -263,39 +328,77 @@ void cheat_files_load_all(void) {
         cheat_file_load(1, name.c_str());
 }
 
+namespace {
+
+// Why the cheat's lines would not read back as the same cheat, or null when they would. A text
+// field ends at a ':' or the line's end; an entry after the first is marked by its code + 500, so
+// only codes 0-99 (and 998, 999 as 1498, 1499) can follow, and a first entry's code must not read
+// as such a mark.
+const char *cheat_unsavable(const Cheat &cheat, const std::string &name) {
+    for (const std::string *text : {&name, &cheat.description})
+        if (text->find_first_of(std::string(":\n\0", 3)) != std::string::npos)
+            return "its name or description holds a ':', a line end or a NUL byte";
+    for (std::size_t j = 0; j < cheat.entries.size(); j++) {
+        const int code = cheat.entries[j].code;
+        const bool continuation_mark = (code >= 500 && code <= 599) || code == 1498 || code == 1499;
+        if (j == 0 ? continuation_mark : !((code >= 0 && code <= 99) || code == 998 || code == 999))
+            return "one of its codes cannot be written in its place";
+    }
+    return nullptr;
+}
+
+// Whether the file exists and its last byte is not a line end: an appended line would join it.
+bool ends_inside_a_line(const std::string &name) {
+    FakeFileHandle *file = osd_fopen(nullptr, name.c_str(), FT_CHEAT, 0);
+    if (!file)
+        return false;
+    const int length = osd_file_length(file);
+    char last = '\n';
+    if (length > 0 && osd_file_seek(file, length - 1, SEEK_SET) == 0 && osd_file_read(file, &last, 1) != 1)
+        last = '\n';
+    osd_file_close(file);
+    return last != '\n';
+}
+
+}  // namespace
+
 void cheat_save(int index) {
     if (index < 0 || index >= cheat_count || save_file_name.empty())
-        return;
-    FakeFileHandle *file = osd_fopen(nullptr, save_file_name.c_str(), FT_CHEAT, 1);
-    if (!file)
         return;
     const Cheat &cheat = cheat_list[index];
     // A cheat without a name would be read back as a line without its name field and dropped,
     // with all its entries: it is written under the "(none)" text it is shown with.
     const std::string name = cheat.name.empty() ? std::string(ui_string_lookup(12)) : cheat.name;
+    if (const char *why = cheat_unsavable(cheat, name)) {
+        std::fprintf(stderr, "error: the cheat \"%s\" is not saved to %s: %s\n", name.c_str(), save_file_name.c_str(),
+                     why);
+        error_log_printf("the cheat \"%s\" is not saved to %s: %s\n", name.c_str(), save_file_name.c_str(), why);
+        ui_popup_text_seconds(2, "Cheat not saved: %s", why);
+        return;
+    }
+    const bool join_guard = ends_inside_a_line(save_file_name);
+    FakeFileHandle *file = osd_fopen(nullptr, save_file_name.c_str(), FT_CHEAT, 1);
+    if (!file)
+        return;
+    if (join_guard)
+        osd_file_write(file, "\n", 1);
+    // The reader takes a CR before the LF as part of the line end; a line whose last field ends
+    // in a CR of its own therefore ends with CR LF, so that CR reads back.
+    const char *line_end = (cheat.description.empty() ? name : cheat.description).ends_with('\r') ? "\r\n" : "\n";
+    const char *game = game_name();
     for (std::size_t j = 0; j < cheat.entries.size(); j++) {
         const CheatEntry &e = cheat.entries[j];
         // A value choice saves its maximum (the chosen value is not kept); codes 66-69 keep
         // their data, which no value choice replaced.
         const unsigned value = is_value_choice(e.code) ? e.maximum : e.data;
         const int code = e.code + (j > 0 ? 500 : 0);
-        const char *game = game_name();
-        const int length = cheat.description.empty()
-                               ? std::snprintf(nullptr, 0, "%s:%d:%08X:%02X:%03d:%s\n", game, e.cpu,
-                                               unsigned(e.address), value, code, name.c_str())
-                               : std::snprintf(nullptr, 0, "%s:%d:%08X:%02X:%03d:%s:%s\n", game, e.cpu,
-                                               unsigned(e.address), value, code, name.c_str(),
-                                               cheat.description.c_str());
-        if (length <= 0)
-            continue;
-        std::vector<char> text(std::size_t(length) + 1);
-        if (cheat.description.empty())
-            std::snprintf(text.data(), text.size(), "%s:%d:%08X:%02X:%03d:%s\n", game, e.cpu, unsigned(e.address),
-                          value, code, name.c_str());
-        else
-            std::snprintf(text.data(), text.size(), "%s:%d:%08X:%02X:%03d:%s:%s\n", game, e.cpu,
-                          unsigned(e.address), value, code, name.c_str(), cheat.description.c_str());
-        osd_file_write(file, text.data(), length);
+        char fields[64];
+        std::snprintf(fields, sizeof fields, "%d:%08X:%02X:%03d:", e.cpu, unsigned(e.address), value, code);
+        std::string text = std::string(game) + ":" + fields + name;
+        if (!cheat.description.empty())
+            text += ":" + cheat.description;
+        text += line_end;
+        osd_file_write(file, text.data(), int(text.size()));
     }
     osd_file_close(file);
 }

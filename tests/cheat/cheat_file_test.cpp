@@ -297,3 +297,71 @@ TEST_F(CheatFileTest, EngineStartResetsTheUsedFlag) {
     EXPECT_EQ(cheats_used, 0);
     EXPECT_EQ(cheats_active_count, 0);
 }
+
+TEST_F(CheatFileTest, ALineWithANulByteIsDroppedAlone) {
+    using namespace std::string_literals;
+    const std::string text =
+        "dozerod:0:0001:01:000:Before\n"
+        "dozerod:0:0002:02:000:Has\0junk\n"s   // the first line of a cheat: its continuation goes with it
+        "dozerod:0:0003:03:501:Has\n"
+        "dozerod:0:0004:04:000:After\n"
+        "dozerod:0:0005:05:501:Af\0ter\n"s     // a continuation: the next one still joins "After"
+        "dozerod:0:0006:06:502:After\n"
+        "dozerod:0:0007:07:000:Last\n";
+    testing::internal::CaptureStderr();
+    start_engine(write_file("nul.dat", text));
+    const std::string err = testing::internal::GetCapturedStderr();
+    std::string names;
+    for (int i = 0; i < cheat_count; i++)
+        names += cheat_list[i].name + "|";
+    EXPECT_EQ(names, "Before|After|Last|");
+    EXPECT_EQ(entries_of(cheat_list[0]), "0 0001 01 0 08 0 255 0\n");
+    EXPECT_EQ(entries_of(cheat_list[1]), "0 0004 04 0 08 0 255 0\n0 0006 06 2 08 0 255 60\n");
+    EXPECT_NE(err.find("2 lines hold a NUL byte (the first is line 2)"), std::string::npos) << err;
+}
+
+TEST_F(CheatFileTest, SavedCheatsReadBackAsTheSameCheat) {
+    struct Case {
+        const char *name, *description;
+    };
+    const Case cases[] = {
+        {"\r", ""},            // a name that is a CR alone
+        {"Name", "Desc\r"},    // a last field ending in CR
+        {"Name\r", ""},
+        {"N\r", "D"},
+        {"Name", "Desc\r\r"},
+    };
+    // A file whose last line has no line end: the first saved line must not join it.
+    const std::string save = write_file("save.dat", "dozerod:0:0009:09:000:Old");
+    start_engine(save);
+    ASSERT_EQ(cheat_count, 1);
+    for (const Case &c : cases) {
+        cheat_insert(cheat_count);
+        Cheat &cheat = cheat_list[cheat_count - 1];
+        cheat.name = c.name;
+        cheat.description = c.description;
+        cheat_entry_set_code(&cheat.entries[0], 0, cheat_count - 1);
+        cheat_entry_insert(cheat_count - 1, 1);
+        cheat.entries[1].address = 0x77;
+        cheat_entry_set_code(&cheat.entries[1], 1, cheat_count - 1);
+        cheat_save(cheat_count - 1);
+    }
+    std::vector<std::string> before;
+    for (int i = 0; i < cheat_count; i++)
+        before.push_back(cheat_list[i].name + "|" + cheat_list[i].description + "|" + entries_of(cheat_list[i]));
+    start_engine(save);
+    std::vector<std::string> after;
+    for (int i = 0; i < cheat_count; i++)
+        after.push_back(cheat_list[i].name + "|" + cheat_list[i].description + "|" + entries_of(cheat_list[i]));
+    EXPECT_EQ(after, before);
+
+    // A text the file cannot hold is not saved, and says so; the file stays as it was.
+    const std::string kept = read_all(save);
+    cheat_insert(0);
+    cheat_list[0].name = "Lives:9";
+    testing::internal::CaptureStderr();
+    cheat_save(0);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("\"Lives:9\" is not saved"), std::string::npos) << err;
+    EXPECT_EQ(read_all(save), kept);
+}
