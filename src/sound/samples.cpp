@@ -13,12 +13,13 @@ namespace {
 u32 read_le32(const u8 *p) { return u32(p[0]) | u32(p[1]) << 8 | u32(p[2]) << 16 | u32(p[3]) << 24; }
 u16 read_le16(const u8 *p) { return u16(p[0] | p[1] << 8); }
 
-// The reader's place in the file: bytes read and skipped from the start, and where the RIFF
-// form ends by its header.
+// The reader's place in the file: bytes read and skipped from the start, the RIFF header's total
+// length and the file's real length.
 struct WavCursor {
     FakeFileHandle *file;
     u64 count;
-    u64 end;
+    u64 total;
+    u64 file_length;
 };
 
 bool read_exact(WavCursor &c, void *buffer, int length) {
@@ -27,18 +28,20 @@ bool read_exact(WavCursor &c, void *buffer, int length) {
     return true;
 }
 
+// Skips forward; never past the file's end, whatever a chunk claims.
 bool skip(WavCursor &c, u64 length) {
     if (length == 0) return true;
-    if (length > 0x7fffffff || osd_file_seek(c.file, int(length), SEEK_CUR) != 0) return false;
+    if (c.count + length > c.file_length || osd_file_seek(c.file, int(length), SEEK_CUR) != 0) return false;
     c.count += length;
     return true;
 }
 
 // Walks the chunks up to the one with the tag; true with its length. Chunks of odd length are
-// followed by a pad byte, as RIFF has it.
+// followed by a pad byte, as RIFF has it. The header's total length only ends the walk after a
+// skipped chunk: many writers leave it too small (0, even), and the chunk wanted often comes
+// first, so it is read whatever the header says; the file's real length bounds every step.
 bool find_chunk(WavCursor &c, const char *tag, u32 *length) {
     for (;;) {
-        if (c.count + 8 > c.end) return false;
         u8 header[8];
         if (!read_exact(c, header, 8)) return false;
         const u32 chunk_length = read_le32(header + 4);
@@ -47,6 +50,7 @@ bool find_chunk(WavCursor &c, const char *tag, u32 *length) {
             return true;
         }
         if (!skip(c, u64(chunk_length) + (chunk_length & 1))) return false;
+        if (c.count >= c.total) return false;
     }
 }
 
@@ -54,11 +58,12 @@ bool find_chunk(WavCursor &c, const char *tag, u32 *length) {
 
 Sample *wav_read_sample(FakeFileHandle *file) {
     if (file == nullptr) return nullptr;
-    WavCursor c{file, 0, 0};
+    const int file_length = osd_file_length(file);
+    WavCursor c{file, 0, 0, u64(file_length > 0 ? file_length : 0)};
     u8 header[12];
     if (!read_exact(c, header, 4) || std::memcmp(header, "RIFF", 4) != 0) return nullptr;
     if (!read_exact(c, header + 4, 8) || std::memcmp(header + 8, "WAVE", 4) != 0) return nullptr;
-    c.end = u64(read_le32(header + 4)) + 8;
+    c.total = read_le32(header + 4);
 
     u32 length = 0;
     if (!find_chunk(c, "fmt ", &length)) return nullptr;
@@ -74,8 +79,7 @@ Sample *wav_read_sample(FakeFileHandle *file) {
 
     if (!find_chunk(c, "data", &length)) return nullptr;
     // A data chunk that claims more than the file holds keeps only what the file has.
-    const int file_length = osd_file_length(file);
-    const u64 available = u64(file_length) > c.count ? u64(file_length) - c.count : 0;
+    const u64 available = c.file_length > c.count ? c.file_length - c.count : 0;
     if (u64(length) > available) length = u32(available);
 
     Sample *sample = static_cast<Sample *>(std::malloc(sizeof(Sample) + length));

@@ -90,6 +90,40 @@ TEST(Samples, ShortAndEmptyFilesGiveNoSample) {
     std::free(s);
 }
 
+TEST(Samples, TheHeadersTotalLengthIsNotTrustedTheFilesIs) {
+    auto le32 = [](u32 v) { return std::string{char(v), char(v >> 8), char(v >> 16), char(v >> 24)}; };
+    const std::string fmt = "fmt " + le32(16) + std::string("\x01\x00\x01\x00\x11\x2b\x00\x00\x11\x2b\x00\x00\x01\x00\x08\x00", 16);
+    const std::string data = "data" + le32(5) + std::string("\x80\xff\x00\x7f\x81", 5);
+    const std::string list = "LIST" + le32(4) + "INFO";
+    auto wav = [&](u32 total, const std::string &chunks) { return "RIFF" + le32(total) + "WAVE" + chunks; };
+    struct Case {
+        const char *name;
+        std::string bytes;
+        bool readable;
+    };
+    const Case cases[] = {
+        {"total0.wav", wav(0, fmt + data), true},
+        {"total4.wav", wav(4, fmt + data), true},
+        {"total_huge_list_first.wav", wav(0xffffffffu, list + fmt + data), true},
+        // the walk ends after a skipped chunk once the header's length is reached
+        {"total0_list_between.wav", wav(0, fmt + list + data), false},
+        // a chunk claiming more than the file holds ends the walk at the file's end
+        {"runs_past_the_end.wav", wav(0xffffffffu, fmt + "LIST" + le32(0x7ffffff0) + "INFO" + data), false},
+    };
+    const std::string dir = temp_folder();
+    for (const Case &c : cases) write_file(dir + "/riff/" + c.name, c.bytes);
+    use_paths(dir, dir);
+    for (const Case &c : cases) {
+        Sample *s = read_sample("riff", c.name);
+        ASSERT_EQ(s != nullptr, c.readable) << c.name;
+        if (s) {
+            EXPECT_EQ(s->sample_rate, 11025u) << c.name;
+            EXPECT_EQ(std::vector<u8>(s->data, s->data + s->length), signed8) << c.name;
+        }
+        std::free(s);
+    }
+}
+
 TEST(Samples, SetsFromFoldersZipsAndASharedSet) {
     const std::string dir = temp_folder();
     namespace fs = std::filesystem;
