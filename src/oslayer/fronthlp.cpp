@@ -81,7 +81,8 @@ int game_count() {
 }
 
 // A description as the lists show it: cut before the first " (", with a leading "The " taken
-// off (the lists put ", The" after it), and the "(...)" part that was cut.
+// off (the lists put ", The" after it), and the "(...)" part: the description from its first "("
+// on (which may come before the cut, as in "Name(1) (World)").
 struct ShownDescription {
     std::string base;
     bool the_moved = false;
@@ -93,7 +94,8 @@ ShownDescription shown_description(const char *description) {
     std::string full = text_or_empty(description);
     size_t cut = full.find(" (");
     d.base = cut == std::string::npos ? full : full.substr(0, cut);
-    if (cut != std::string::npos) d.part = full.substr(cut + 1);
+    const size_t open = full.find('(');
+    if (open != std::string::npos) d.part = full.substr(open);
     if (d.base.compare(0, 4, "The ") == 0) {
         d.base.erase(0, 4);
         d.the_moved = true;
@@ -157,19 +159,26 @@ const char *source_file_shown(const char *path) {
 }
 
 void list_details(const char *pattern) {
-    std::printf(" romname driver     ");
+    // The driver column is 10 wide, wider when a listed game's source name is longer, so the
+    // columns after it stay under their heads.
+    auto listed = [&](const DriverEntry *game) { return passes_clone_filter(game) && wildcard_match(pattern, game->name) == 0; };
+    int driver_width = 10;
+    for (int i = 0; driver_table[i]; i++)
+        if (listed(driver_table[i]))
+            driver_width = std::max(driver_width, int(std::strlen(source_file_shown(driver_table[i]->source_path))));
+    std::printf(" romname %-*s ", driver_width, "driver");
     for (int i = 1; i <= MAX_CPU; i++) std::printf("cpu %d    ", i);
     for (int i = 1; i <= MAX_SOUND; i++) std::printf("sound %d     ", i);
     std::printf("name\n");
-    std::printf("-------- ---------- ");
+    std::printf("-------- %s ", std::string(size_t(driver_width), '-').c_str());
     for (int i = 0; i < MAX_CPU; i++) std::printf("-------- ");
     for (int i = 0; i < MAX_SOUND; i++) std::printf("----------- ");
     std::printf("--------------------------\n");
     for (int i = 0; driver_table[i]; i++) {
         const DriverEntry *game = driver_table[i];
-        if (!passes_clone_filter(game) || wildcard_match(pattern, game->name) != 0) continue;
+        if (!listed(game)) continue;
         std::printf("%-8s ", game->name);
-        std::printf("%-10s ", source_file_shown(game->source_path));
+        std::printf("%-*s ", driver_width, source_file_shown(game->source_path));
         const MachineConfig *config = game->config;
         for (int c = 0; c < MAX_CPU; c++) {
             const u32 type = config ? config->cpus[c].cpu_type : 0;

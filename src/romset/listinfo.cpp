@@ -1,8 +1,6 @@
 // The game-information listing.
 #include "romset/listinfo.h"
 
-#include <strings.h>
-
 #include <charconv>
 #include <cstdint>
 #include <cstring>
@@ -121,12 +119,12 @@ void listing_write_roms(FILE *out, const DriverEntry *game) {
             const u32 size = romlist_file_length(file);
             const u32 crc = file->crc;
             // The merge name: the parent's first file of the same CRC, or a later one that also
-            // has this file's name.
+            // has this file's name, spelt the same (a name in other case is another name).
             const char *merge = nullptr;
             if (crc != 0 && game->parent != nullptr) {
                 for (const RomModule *pr = romlist_region_begin(game->parent); pr; pr = romlist_region_advance(pr))
                     for (const RomModule *pf = romlist_file_begin(pr); pf; pf = romlist_file_advance(pf))
-                        if (pf->crc == crc && (merge == nullptr || strcasecmp(pf->name, file->name) == 0))
+                        if (pf->crc == crc && (merge == nullptr || std::strcmp(pf->name, file->name) == 0))
                             merge = pf->name;
             }
             std::fputs("\trom (", out);

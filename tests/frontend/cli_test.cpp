@@ -97,8 +97,9 @@ TEST_F(Frontend, NameLists) {
         {{"-listfull", "b*x"}, "Name:     Description:\n"
                                "bestset   \"Best Set\"\n"
                                "badset    \"Bad Set, The\"\n"},
-        {{"-listfull", "e*"}, "Name:     Description:\nemptyset  \"Empty Set (prototype)\"\n"},
-        {{"-listfull", "-noclones", "e*"}, "Name:     Description:\nemptyset  \"Empty Set\"\n"},
+        // the description is cut before the first " (", its "(...)" part taken from the first "("
+        {{"-listfull", "e*"}, "Name:     Description:\nemptyset  \"Empty(ish) Set (ish) Set (prototype)\"\n"},
+        {{"-listfull", "-noclones", "e*"}, "Name:     Description:\nemptyset  \"Empty(ish) Set\"\n"},
         {{"-listfull", "-noclones", "v*"}, "Name:     Description:\n"
                                            "vecgame   \"Vector \"Storm\", The\"\n"
                                            "vertgame  \"Vertical Game\"\n"},
@@ -180,6 +181,18 @@ TEST_F(Frontend, DetailsGamelistAndListingMatchTheGoldenTexts) {
         EXPECT_EQ(r.status, 0) << c.file;
         EXPECT_EQ(r.out, golden(c.file)) << c.file;
         EXPECT_EQ(r.err, "") << c.file;
+    }
+
+    // Every column of the details stays under its head, whatever the length of a source name.
+    const std::string details = cmd({"-listdetails", "doz*"}).out;
+    const size_t head_end = details.find('\n');
+    const std::string head = details.substr(0, head_end);
+    for (size_t at = head_end + 1; at < details.size();) {
+        const size_t end = details.find('\n', at);
+        const std::string row = details.substr(at, end - at);
+        at = end + 1;
+        if (row[0] == '-') continue;
+        EXPECT_EQ(row.find("M6809"), head.find("cpu 1")) << row;
     }
 }
 

@@ -182,7 +182,7 @@ static const DriverEntry driver_badset = {
     &dozerod_config_copy, nullptr, nullptr, badset_rom, DF_IMPERFECT_SOUND,
 };
 static const DriverEntry driver_emptyset = {
-    "src/drivers/sets.c", &placeholder_driver, "emptyset", "Empty Set (prototype)", "1985", "Tarvo",
+    "src/drivers/sets.c", &placeholder_driver, "emptyset", "Empty(ish) Set (prototype)", "1985", "Tarvo",
     &dozerod_config_copy, nullptr, nullptr, emptyset_rom, DF_NO_COCKTAIL,
 };
 static const DriverEntry driver_vecgame = {

@@ -93,6 +93,7 @@ TEST(Listing, MergePrefersTheParentFileOfTheSameName) {
         ROM_LOAD("a.bin", 0x00, 16, 0x11)
         ROM_LOAD("b.bin", 0x10, 16, 0x11)
         ROM_LOAD("c.bin", 0x20, 16, 0x11)
+        ROM_LOAD("Z.BIN", 0x30, 16, 0x11)   // another name: names are compared as they are spelt
         ROM_END
     };
     static const RomModule clone_rom[] = {
