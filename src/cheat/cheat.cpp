@@ -40,6 +40,12 @@ std::string save_file_name;
 
 const char *game_name() { return (Machine && Machine->driver && Machine->driver->name) ? Machine->driver->name : ""; }
 
+// Says it on standard error and in the error log.
+void report(const std::string &text) {
+    std::fprintf(stderr, "error: %s\n", text.c_str());
+    error_log_printf("%s\n", text.c_str());
+}
+
 // Reads a cheat file in whole lines of any length, so nothing of a long line is lost or misread.
 // A line ends with LF; a CR just before it belongs to the line end (CR LF files), any other CR
 // to the line. The line's bytes are taken as they are, NUL bytes included, so a damaged line
@@ -294,15 +300,11 @@ void cheat_file_load(int append, const char *name) {
         cheat_count++;
     }
     osd_file_close(file);
-    if (damaged_lines == 1) {
-        std::fprintf(stderr, "error: %s: line %d holds a NUL byte; it is skipped\n", name, first_damaged);
-        error_log_printf("%s: line %d holds a NUL byte; it is skipped\n", name, first_damaged);
-    } else if (damaged_lines > 1) {
-        std::fprintf(stderr, "error: %s: %d lines hold a NUL byte (the first is line %d); they are skipped\n", name,
-                     damaged_lines, first_damaged);
-        error_log_printf("%s: %d lines hold a NUL byte (the first is line %d); they are skipped\n", name,
-                         damaged_lines, first_damaged);
-    }
+    if (damaged_lines == 1)
+        report(std::string(name) + ": line " + std::to_string(first_damaged) + " holds a NUL byte; it is skipped");
+    else if (damaged_lines > 1)
+        report(std::string(name) + ": " + std::to_string(damaged_lines) + " lines hold a NUL byte (the first is line " +
+               std::to_string(first_damaged) + "); they are skipped");
 }
 
 void cheat_files_load_all(void) {
@@ -335,9 +337,12 @@ namespace {
 // only codes 0-99 (and 998, 999 as 1498, 1499) can follow, and a first entry's code must not read
 // as such a mark.
 const char *cheat_unsavable(const Cheat &cheat, const std::string &name) {
-    for (const std::string *text : {&name, &cheat.description})
-        if (text->find_first_of(std::string(":\n\0", 3)) != std::string::npos)
-            return "its name or description holds a ':', a line end or a NUL byte";
+    for (const std::string *text : {&name, &cheat.description}) {
+        if (text->find(':') != std::string::npos)
+            return "its name or description holds a ':'";
+        if (text->find_first_of(std::string("\n\0", 2)) != std::string::npos)
+            return "its name or description holds a line end or a NUL byte";
+    }
     for (std::size_t j = 0; j < cheat.entries.size(); j++) {
         const int code = cheat.entries[j].code;
         const bool continuation_mark = (code >= 500 && code <= 599) || code == 1498 || code == 1499;
@@ -370,9 +375,7 @@ void cheat_save(int index) {
     // with all its entries: it is written under the "(none)" text it is shown with.
     const std::string name = cheat.name.empty() ? std::string(ui_string_lookup(12)) : cheat.name;
     if (const char *why = cheat_unsavable(cheat, name)) {
-        std::fprintf(stderr, "error: the cheat \"%s\" is not saved to %s: %s\n", name.c_str(), save_file_name.c_str(),
-                     why);
-        error_log_printf("the cheat \"%s\" is not saved to %s: %s\n", name.c_str(), save_file_name.c_str(), why);
+        report("the cheat \"" + name + "\" is not saved to " + save_file_name + ": " + why);
         ui_popup_text_seconds(2, "Cheat not saved: %s", why);
         return;
     }

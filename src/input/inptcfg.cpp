@@ -7,7 +7,6 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
-#include <vector>
 
 #include "chips/ticket.h"
 #include "romset/romload.h"
@@ -170,26 +169,27 @@ std::string read_game_file(FakeFileHandle *file) {
     return "";
 }
 
+// Says it on standard error and in the error log.
+void report(const std::string &text) {
+    std::fprintf(stderr, "error: %s\n", text.c_str());
+    error_log_printf("%s\n", text.c_str());
+}
+
 // Keeps a file that the load could not read whole as "<name>.bad" and says so, once; false when
 // it could not be kept, and then the file must not be replaced.
 bool keep_damaged(const char *name, std::string &trouble) {
     if (trouble.empty()) return true;
     std::string path, copy;
     const int kept = osd_keep_damaged_config(name, &path, &copy);
-    const std::string reason = trouble;
+    const std::string what = path + " could not be read whole (" + trouble + ")";
     trouble.clear();
     if (kept == 1) return true;   // gone or emptied meanwhile: nothing to keep
     if (kept == 0) {
-        std::fprintf(stderr, "error: %s could not be read whole (%s); it is kept as %s\n", path.c_str(),
-                     reason.c_str(), copy.c_str());
-        error_log_printf("%s could not be read whole (%s); it is kept as %s\n", path.c_str(), reason.c_str(),
-                         copy.c_str());
+        report(what + "; it is kept as " + copy);
         return true;
     }
-    std::fprintf(stderr, "error: %s could not be read whole (%s), and no copy could be kept as %s: it is left as it is, "
-                 "and this run's settings for it are not saved\n", path.c_str(), reason.c_str(), copy.c_str());
-    error_log_printf("%s could not be read whole (%s), and no copy could be kept as %s: it is left as it is, and "
-                     "this run's settings for it are not saved\n", path.c_str(), reason.c_str(), copy.c_str());
+    report(what + ", and no copy could be kept as " + copy + ": it is left as it is, and this run's settings for it "
+           "are not saved");
     return false;
 }
 
