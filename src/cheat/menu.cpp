@@ -1,6 +1,7 @@
 // The cheat menus: the cheat menu of the configuration menu with its page dispatch, the page that
 // switches cheats on and off with its "More Info" and value-choice pages, and the help page.
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,9 @@ int top_menu_state;     // the open page's state, 0 while the top menu shows
 int list_page_state;    // 0 list, 1 "More Info", 2 value page
 int value_cheat;        // the cheat whose value is being chosen
 int value_choice = -1;  // the value being chosen, -1 when none
+
+// The text window's work buffer: the characters of its lines and one byte more for each.
+constexpr std::size_t TEXT_WINDOW_BYTES = 2048;
 
 std::string footer(int caption) {
     return std::string(ui_string_lookup(36)) + " " + ui_string_lookup(caption) + " " + ui_string_lookup(37);
@@ -117,15 +121,19 @@ int cheat_list_page(PixelBitmap *bitmap, int state) {
         const Cheat &cheat = cheat_list[i];
         texts[std::size_t(i)] = cheat.description.empty() ? cheat.name
                                                           : cheat.name + " (" + ui_string_lookup(90) + "...)";
-        items[std::size_t(i)] = texts[std::size_t(i)].c_str();
         if (cheat.flags & CHEAT_FLAG_COMMENT)
             subitems[std::size_t(i)] = "";
         else if (cheat.flags & CHEAT_FLAG_ONE_SHOT)
             subitems[std::size_t(i)] = ui_string_lookup(96);
         else
             subitems[std::size_t(i)] = ui_string_lookup((cheat.flags & CHEAT_FLAG_ACTIVE) ? 7 : 8);
+        // A long name is cut so that the row stays inside the menu box with its state beside it.
+        cheat_row_cut_label(texts[std::size_t(i)], true, std::strlen(subitems[std::size_t(i)]));
+        items[std::size_t(i)] = texts[std::size_t(i)].c_str();
     }
-    items[std::size_t(last)] = ui_string_lookup(5);
+    texts[std::size_t(last)] = ui_string_lookup(5);
+    cheat_row_cut_label(texts[std::size_t(last)], false, 0);
+    items[std::size_t(last)] = texts[std::size_t(last)].c_str();
     ui_menu_draw(bitmap, items.data(), subitems.data(), nullptr, s, 0);
 
     if (ui_key_down_repeat(IPT_UI_DOWN, 8)) {
@@ -170,14 +178,52 @@ int cheat_list_page(PixelBitmap *bitmap, int state) {
 }
 
 int cheat_info_page(PixelBitmap *bitmap, int state, int c) {
-    std::string text;
     const bool has_text = c >= 0 && c < cheat_count && !cheat_list[c].description.empty();
-    if (has_text)
-        text = std::string("\t") + ui_string_lookup(91) + "\n\t" + cheat_list[c].name + "\n\n" +
-               cheat_list[c].description;
-    text += "\n\n\t" + footer(5);
+    if (!has_text) {
+        ui_text_window_draw(bitmap, ("\n\n\t" + footer(5)).c_str());
+        return text_page_keys(state, true);
+    }
+    // The text window shows at most `rows` lines of `columns` characters and drops what follows,
+    // so the text is laid out here in lines that fit: a description too long for the window is
+    // cut (its last line shown ends in "...") and the footer always shows.
+    const int cw = Machine->ui_char_width, ch = Machine->ui_char_height;
+    const int columns = cw > 0 ? Machine->ui_width / cw - 1 : 0;
+    const int rows = ch > 0 ? (2 * Machine->ui_height - ch) / (3 * ch) : 0;
+    std::vector<std::string> lines;
+    for (const std::string &title : {std::string(ui_string_lookup(91)), cheat_list[c].name})
+        for (const std::string &line : cheat_text_lines(title, columns - 1))   // after a centring tab
+            lines.push_back("\t" + line);
+    lines.emplace_back();
+    for (const std::string &line : cheat_text_lines(cheat_list[c].description, columns))
+        lines.push_back(line);
+    std::vector<std::string> tail{"", "\t" + footer(5)};
+    if (rows < 2)
+        tail.erase(tail.begin());
+    // The window also lays its lines out in a work buffer of its own, each line taking its
+    // characters and one more, with room for a whole line left before each one.
+    std::size_t room = 0, bytes = std::size_t(columns) + 1;
+    for (const std::string &line : tail)
+        bytes += line.size() + 1;
+    while (room < lines.size() && room + tail.size() < std::size_t(rows > 0 ? rows : 0) &&
+           bytes + lines[room].size() + 1 <= TEXT_WINDOW_BYTES)
+        bytes += lines[room++].size() + 1;
+    if (lines.size() > room) {
+        lines.resize(room);
+        if (!lines.empty()) {
+            std::string &end = lines.back();
+            const std::size_t keep = columns > 3 ? std::size_t(columns) - 3 : 0;
+            if (end.size() > keep)
+                end.resize(keep);
+            end += "...";
+        }
+    }
+    std::string text;
+    for (const std::string &line : lines)
+        text += line + "\n";
+    for (std::size_t i = 0; i < tail.size(); i++)
+        text += (i ? "\n" : "") + tail[i];
     ui_text_window_draw(bitmap, text.c_str());
-    return text_page_keys(state, !has_text);
+    return text_page_keys(state, false);
 }
 
 int cheat_value_page(PixelBitmap *bitmap, int state, int c) {

@@ -46,23 +46,31 @@ void end_text_entry() {
 
 }  // namespace
 
+std::size_t cheat_row_limit(void) {
+    return Machine->ui_char_width > 0 ? static_cast<std::size_t>(Machine->ui_width / Machine->ui_char_width) : 0;
+}
+
+void cheat_row_cut_label(std::string &label, bool with_value, std::size_t value_size) {
+    // The menu box frames a row with 3 cells, and a row with a value with 5.
+    const std::size_t limit = cheat_row_limit(), frame = with_value ? 5 : 3;
+    if (label.size() + frame + value_size > limit)
+        label.resize(limit > frame + value_size ? limit - frame - value_size : 0);
+}
+
 void cheat_menu_draw_rows(PixelBitmap *bitmap, const std::vector<std::string> &items,
                           const std::vector<std::string> *values, int selected, bool flag_selected) {
     // A row wider than the UI area could not be shown anyway: its value is cut first, then its
     // label, so that every row fits the menu box.
-    const std::size_t limit = Machine->ui_char_width > 0 ? static_cast<std::size_t>(Machine->ui_width / Machine->ui_char_width) : 0;
+    const std::size_t limit = cheat_row_limit();
     std::vector<std::string> shown_items(items), shown_values;
     if (values)
         shown_values = *values;
     for (std::size_t i = 0; i < shown_items.size(); i++) {
         std::string &item = shown_items[i];
         const bool with_value = values && i < shown_values.size();
-        const std::size_t frame = with_value ? 5 : 3;
-        if (with_value && item.size() + frame + shown_values[i].size() > limit)
-            shown_values[i].resize(limit > item.size() + frame ? limit - item.size() - frame : 0);
-        const std::size_t value_size = with_value ? shown_values[i].size() : 0;
-        if (item.size() + frame + value_size > limit)
-            item.resize(limit > frame + value_size ? limit - frame - value_size : 0);
+        if (with_value && item.size() + 5 + shown_values[i].size() > limit)
+            shown_values[i].resize(limit > item.size() + 5 ? limit - item.size() - 5 : 0);
+        cheat_row_cut_label(item, with_value, with_value ? shown_values[i].size() : 0);
     }
     std::vector<const char *> item_ptrs, value_ptrs;
     std::string flags(shown_items.size() + 1, '\0');
@@ -169,12 +177,54 @@ std::string watch_text(const CheatWatch &w) {
     return text;
 }
 
+std::vector<std::string> cheat_text_lines(const std::string &text, int columns) {
+    const std::size_t n = columns > 1 ? static_cast<std::size_t>(columns) : 1;
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t newline = text.find('\n', start);
+        std::string rest = text.substr(start, newline == std::string::npos ? std::string::npos : newline - start);
+        while (rest.size() > n) {
+            // The last space within reach ends the line and is dropped; a longer word is cut.
+            const std::size_t space = rest.rfind(' ', n);
+            const std::size_t cut = space != std::string::npos && space > 0 ? space : n;
+            lines.push_back(rest.substr(0, cut));
+            rest.erase(0, cut == space ? cut + 1 : cut);
+        }
+        lines.push_back(rest);
+        if (newline == std::string::npos)
+            return lines;
+        start = newline + 1;
+    }
+}
+
 void watches_draw(PixelBitmap *bitmap) {
     if (!watches_in_use || !watches_shown)
         return;
-    for (const CheatWatch &w : watch_table)
-        if (w.byte_count != 0)
-            ui_draw_text_at(bitmap, watch_text(w).c_str(), w.x, w.y);
+    const int cw = Machine->ui_char_width, ch = Machine->ui_char_height;
+    const int W = Machine->ui_width, H = Machine->ui_height;
+    if (cw <= 0 || ch <= 0)
+        return;
+    for (const CheatWatch &w : watch_table) {
+        if (w.byte_count == 0)
+            continue;
+        // The text goes on in further lines where it would pass the UI area's right edge, broken
+        // between bytes and words; a watch placed too far right for one byte moves left, and one
+        // too low for its lines moves up.
+        int x = w.x;
+        if (W - x < 2 * cw)
+            x = W - 2 * cw > 0 ? W - 2 * cw : 0;
+        std::vector<std::string> lines = cheat_text_lines(watch_text(w), (W - x) / cw);
+        if (lines.size() > static_cast<std::size_t>(H / ch))
+            lines.resize(static_cast<std::size_t>(H / ch));
+        int y = w.y;
+        if (y + static_cast<int>(lines.size()) * ch > H)
+            y = H - static_cast<int>(lines.size()) * ch;
+        for (const std::string &line : lines) {
+            ui_draw_text_at(bitmap, line.c_str(), x, y);
+            y += ch;
+        }
+    }
 }
 
 int watch_find_free(void) {

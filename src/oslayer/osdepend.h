@@ -30,8 +30,8 @@ void osd_mark_dirty_blocks(int x1, int y1, int x2, int y2);
 int osd_will_skip_frame();
 // The per-frame work: LEDs, throttling, presentation, frame skipping, message pump, input polling.
 void osd_finish_frame(PixelBitmap *bitmap, PixelBitmap *debugger_bitmap, int led_bits);
-// The snapshot request: saves a PNG of the bitmap.
-void osd_take_snapshot(PixelBitmap *bitmap);
+// The snapshot request: saves a PNG of the bitmap; 0 when it was written, else nonzero.
+int osd_take_snapshot(PixelBitmap *bitmap);
 
 // The audio stream. Nothing plays while the sound is off (the machine's sample_rate is 0).
 // A frame never holds more than this many samples per channel.

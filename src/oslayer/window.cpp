@@ -578,4 +578,4 @@ void osd_stop_system() {
     window_visible_area_hook = nullptr;
 }
 
-void osd_take_snapshot(PixelBitmap *bitmap) { snapshot_save(bitmap); }
+int osd_take_snapshot(PixelBitmap *bitmap) { return snapshot_save(bitmap); }

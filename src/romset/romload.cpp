@@ -666,8 +666,8 @@ int snapshot_write_bitmap(FakeFileHandle *file, PixelBitmap *bitmap) {
     return result;
 }
 
-void snapshot_save(PixelBitmap *bitmap) {
-    if (!Machine || !Machine->driver) return;
+int snapshot_save(PixelBitmap *bitmap) {
+    if (!Machine || !Machine->driver) return 1;
     const char *game = Machine->driver->name ? Machine->driver->name : "";
     char name[32];
     std::snprintf(name, sizeof name, "%.8s", game);
@@ -676,12 +676,13 @@ void snapshot_save(PixelBitmap *bitmap) {
         snapshot_counter++;
     }
     FakeFileHandle *file = osd_fopen(game, name, FT_SNAPSHOT, 1);
-    if (!file) return;
+    if (!file) return 1;
     // A snapshot that could not be written leaves no file behind.
-    if (snapshot_write_bitmap(file, bitmap) != 0)
+    if (snapshot_write_bitmap(file, bitmap) != 0) {
         osd_file_abandon(file);
-    else
-        osd_file_close(file);
+        return 1;
+    }
+    return osd_file_close(file) == 0 ? 0 : 1;
 }
 
 void legal_notice_print() {

@@ -226,8 +226,9 @@ PixelBitmap *bitmap_create_oriented_depth(int width, int height, int depth);
 void bitmap_destroy(PixelBitmap *bitmap);
 
 extern int snapshot_counter;
-// Writes a PNG snapshot of the bitmap into the snapshot folder under the next free name.
-void snapshot_save(PixelBitmap *bitmap);
+// Writes a PNG snapshot of the bitmap into the snapshot folder under the next free name: 0 when
+// it was written, nonzero when it could not be (no file is left then).
+int snapshot_save(PixelBitmap *bitmap);
 // Writes the visible part of the bitmap as PNG: 0 on success, nonzero when nothing could be
 // written (the caller then drops the file).
 int snapshot_write_bitmap(FakeFileHandle *file, PixelBitmap *bitmap);

@@ -203,7 +203,7 @@ bool handle_keys(PixelBitmap *bitmap, ViewerState &v) {
         v.redraw = true;
     }
     if (ui_key_newly_down(IPT_UI_SNAPSHOT))
-        osd_take_snapshot(bitmap);
+        ui_snapshot_save(bitmap);
     return !(ui_key_newly_down(IPT_UI_SHOW_GFX) || ui_key_newly_down(IPT_UI_CANCEL));
 }
 

@@ -15,6 +15,7 @@
 #include "core/driver.h"
 #include "draw/drawgfx.h"
 #include "input/input.h"
+#include "oslayer/fileio.h"
 #include "oslayer/osdepend.h"
 #include "oslayer/screen.h"
 #include "ui/profiler.h"
@@ -109,7 +110,7 @@ void slider_step(PixelBitmap *bitmap) {
 
 void snapshot_step(PixelBitmap *bitmap) {
     if (ui_key_newly_down(IPT_UI_SNAPSHOT))
-        osd_take_snapshot(bitmap);
+        ui_snapshot_save(bitmap);
 }
 
 // The save or load position prompt.
@@ -135,6 +136,9 @@ void position_prompt(PixelBitmap *bitmap) {
     }
     osd_set_paused(0);
     osd_set_sound_audible(1);
+    // The prompt's box is wider than the message that follows it: the game picture is drawn
+    // again whole, or pieces of the box would stay around the message.
+    screen_full_refresh();
     if (position) {
         ui_popup_text(kind == 1 ? "Save to position %c" : "Load from position %c", position);
         state_request_schedule(kind, position);
@@ -210,6 +214,16 @@ void ui_popup_draw(PixelBitmap *bitmap, const char *text) {
     ui_draw_frame_box(bitmap, (W - (len + 2) * cw) / 2, H - 3 * ch, (len + 2) * cw, 2 * ch);
     const UiTextItem items[2] = {{text, 0, (W - len * cw) / 2, H - 5 * ch / 2}, {nullptr, 0, 0, 0}};
     ui_draw_text_list(bitmap, items);
+}
+
+int ui_snapshot_save(PixelBitmap *bitmap) {
+    if (osd_take_snapshot(bitmap) == 0)
+        return 0;
+    // The player must not take a snapshot that was never written for one that was.
+    std::fprintf(stderr, "Snapshot not saved: cannot write to the snapshot folder \"%s\"\n",
+                 snapshot_directory ? snapshot_directory : "");
+    ui_popup_text("Snapshot not saved");
+    return 1;
 }
 
 int ui_process_frame(PixelBitmap *bitmap) {

@@ -26,6 +26,9 @@ void ui_popup_text(const char *format, ...) __attribute__((format(printf, 1, 2))
 void ui_popup_text_seconds(int seconds, const char *format, ...) __attribute__((format(printf, 2, 3)));
 // Draws a message box near the bottom of the UI area, or a text window for a text too wide.
 void ui_popup_draw(PixelBitmap *bitmap, const char *text);
+// Saves a snapshot of the bitmap; one that could not be written is reported on standard error
+// and in a pop-up. 0 when it was saved.
+int ui_snapshot_save(PixelBitmap *bitmap);
 
 // ---- UI drawing (UI-area coordinates) -----------------------------------------------------------
 // One positioned text of a display list; a null text ends the list. Colour 0 white on black,

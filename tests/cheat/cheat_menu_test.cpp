@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "cheat/cheat.h"
+#include "draw/drawgfx.h"
 #include "cheat/internal.h"
 #include "cheat/tools.h"
 #include "core/coreopts.h"
@@ -118,6 +119,55 @@ TEST_F(CheatMenuTest, TheSelectedRowOfALongListActs) {
     EXPECT_EQ(list(141, {{K_DOWN}}), 142);
     EXPECT_EQ(list(151, {{K_DOWN}}), 1);
     EXPECT_EQ(list(1, {{K_UP}}), 151);
+}
+
+TEST_F(CheatMenuTest, LongNamesAreCutInsideTheBoxAndKeepTheirState) {
+    // 42 cells across: a row with a state keeps 5 cells of frame and the state beside its label.
+    const std::string name37 = "Infinite lives and time for players 1";
+    ASSERT_EQ(name37.size(), 37u);
+    const std::string long_name = "Start on the last stage with every weapon and all the keys";
+    add_cheat(name37, 0, 0x10, 3, "Keeps them");
+    add_cheat(long_name, 0, 0x11, 3);
+    cheat_set_active(1, 1);
+    add_cheat(long_name, 1, 0x12, 1);
+    add_cheat(long_name, 999, 0, 0);
+    bitmap_fill(bitmap, 7, nullptr);
+    list(5, {{}});   // the Return row selected
+    EXPECT_EQ(shown, "Infinite lives and time for player Off\n"    // 34 + 5 + 3 cells
+                     "Start on the last stage with every On\n"     // its 35th character a blank
+                     "Start on the last stage with every Set\n"
+                     "Start on the last stage with every we\n"     // a comment: no state
+                     "\x1a Return to Prior Menu \x1b\n");
+    Rect box = painted(bitmap, 7);
+    EXPECT_LE(box.right, Machine->ui_width);
+    box = Rect{box.left + 1, box.top + 1, box.right - 1, box.bottom - 1};   // inside the frame
+    EXPECT_TRUE(glyphs_outside(last_frame, box).empty()) << glyph_lines(glyphs_outside(last_frame, box)).front();
+}
+
+TEST_F(CheatMenuTest, LongMoreInfoIsCutAboveItsFooter) {
+    // 19 lines of 41 characters fit the window: the title, the name, a blank, 14 lines of the
+    // description (the last one cut with "..."), a blank and the footer.
+    std::string description;
+    for (int i = 0; i < 40; i++)
+        description += "Line " + std::to_string(i) + " of a description that goes on. ";
+    add_cheat("Lives", 0, 0x10, 3, description);
+    EXPECT_EQ(list(1, {{K_ENTER}, {}}), 1);
+    bitmap_fill(bitmap, 7, nullptr);
+    list(1, {{}});
+    const std::vector<std::string> shown_lines = glyph_lines(last_frame);
+    ASSERT_EQ(shown_lines.size(), 17u) << shown;   // the blank lines draw no glyph
+    EXPECT_EQ(shown_lines[0], "More Info for");
+    EXPECT_EQ(shown_lines[1], "Lives");
+    EXPECT_EQ(shown_lines[2], "Line 0 of a description that goes on.");
+    EXPECT_EQ(shown_lines[15], "Line 13 of a description that goes on....");
+    EXPECT_EQ(shown_lines[16], "\x1a Return to Prior Menu \x1b");
+    Rect box = painted(bitmap, 7);
+    EXPECT_LE(box.bottom, Machine->ui_height);
+    box = Rect{box.left + 1, box.top + 1, box.right - 1, box.bottom - 1};
+    EXPECT_TRUE(glyphs_outside(last_frame, box).empty());
+    // The footer's keys still work: Select goes back to the list.
+    EXPECT_EQ(list(1, {{K_ENTER}, {}}), 1);
+    EXPECT_NE(shown.find("Lives (More Info...) Off"), std::string::npos) << shown;
 }
 
 TEST_F(CheatMenuTest, UpAndDownStepOverComments) {

@@ -72,6 +72,47 @@ TEST_F(CheatWatches, DrawnWhereTheyStandWhileShown) {
     EXPECT_TRUE(glyphs.empty());
 }
 
+TEST_F(CheatWatches, LongWatchesStayInsideTheScreenWhole) {
+    // 42 x 29 cells; sixteen bytes take 47 and go on in the next line, moved up or left when
+    // there is no room for them where the watch stands.
+    struct Case {
+        int x, y, label_type;
+        std::string label;
+        std::vector<std::string> lines;
+    };
+    const std::string bytes14 = "12 34 56 78 00 00 00 00 00 00 00 00 00 00";
+    const int H = Machine->ui_height, W = Machine->ui_width;
+    const Case cases[] = {
+        {0, 0, 0, "", {bytes14, "00 AB"}},
+        {0, 0, 2, "Lives", {bytes14, "00 AB (Lives)"}},
+        {0, 0, 1, "", {bytes14, "00 AB (0100)"}},
+        {W - 60, 16, 2, "Lives", {"12 34 56", "78 00 00", "00 00 00", "00 00 00", "00 00 00", "AB (Lives)"}},
+        {W - 1, 0, 2, "Lives", {"12", "34", "56", "78", "00", "00", "00", "00", "00", "00", "00", "00", "00", "00",
+                                "00", "AB", "(L", "iv", "es", ")"}},
+        {0, H - 1, 2, std::string(60, 'x'), {bytes14, "00 AB", "(" + std::string(41, 'x'), std::string(19, 'x') + ")"}},
+    };
+    const int bytes[] = {0x12, 0x34, 0x56, 0x78};
+    for (int i = 0; i < 4; i++)
+        poke(0x0100 + i, bytes[i]);
+    poke(0x010F, 0xAB);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.x);
+        SCOPED_TRACE(c.y);
+        watch_table_start();
+        ASSERT_EQ(watch_add(-1, 0, 0x0100), 0);
+        CheatWatch &w = watch_table[0];
+        w.byte_count = 16;
+        w.label_type = c.label_type;
+        w.label = c.label;
+        w.x = c.x;
+        w.y = c.y;
+        glyphs.clear();
+        watches_draw(bitmap);
+        EXPECT_EQ(glyph_lines(glyphs), c.lines);
+        EXPECT_TRUE(glyphs_outside(glyphs, Rect{0, 0, W, H}).empty());
+    }
+}
+
 TEST_F(CheatWatches, ClearedWatchReenabledByHandSurvivesCheatZeroGoingOff) {
     const int c = watch_cheat(0x0010);
     ASSERT_EQ(c, 0);

@@ -34,7 +34,7 @@ void ui_draw_text_at(PixelBitmap *, const char *text, int x, int) {
     displayfakes::texts.push_back(text);
     displayfakes::text_x.push_back(x);
 }
-void snapshot_save(PixelBitmap *) {}
+int snapshot_save(PixelBitmap *) { return 0; }
 int direct_rgb_active;
 
 #include "input/input.h"

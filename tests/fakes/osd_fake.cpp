@@ -26,4 +26,7 @@ void osd_finish_frame(PixelBitmap *bitmap, PixelBitmap *, int led_bits) {
     fakes::last_led_bits = led_bits;
     fakes::last_finished_bitmap = bitmap;
 }
-void osd_take_snapshot(PixelBitmap *) { fakes::call("osd_take_snapshot"); }
+int osd_take_snapshot(PixelBitmap *) {
+    fakes::call("osd_take_snapshot");
+    return 0;
+}

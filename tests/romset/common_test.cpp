@@ -117,7 +117,7 @@ TEST_F(MachineHelpers, SnapshotNamesAndFiles) {
     machine.screen_visible_area = machine.visible_area;
     static_cast<u16 *>(bm->line[0])[0] = 0x1234;
 
-    snapshot_save(bm);
+    EXPECT_EQ(snapshot_save(bm), 0);
     EXPECT_TRUE(file_exists(t + "/snap/dozerod.png"));
     EXPECT_EQ(png_last.width, 256);
     EXPECT_EQ(png_last.depth, 16);
@@ -128,9 +128,9 @@ TEST_F(MachineHelpers, SnapshotNamesAndFiles) {
     snapshot_save(bm);   // the counter only grows
     EXPECT_TRUE(file_exists(t + "/snap/doze0002.png"));
 
-    // a failed write leaves no file
+    // a failed write leaves no file and says so
     png_result = 1;
-    snapshot_save(bm);
+    EXPECT_NE(snapshot_save(bm), 0);
     EXPECT_FALSE(file_exists(t + "/snap/doze0003.png"));
     EXPECT_FALSE(file_exists(t + "/snap/doze0003.png.tmp"));
     png_result = 0;
@@ -147,11 +147,18 @@ TEST_F(MachineHelpers, SnapshotNamesAndFiles) {
     odd.depth = 12;
     int calls = png_calls;
     machine.driver = &shorty;
-    snapshot_save(&odd);
+    EXPECT_NE(snapshot_save(&odd), 0);
     EXPECT_EQ(png_calls, calls);
     EXPECT_FALSE(file_exists(t + "/snap/ab.png"));
     snapshot_save(bm);
     EXPECT_TRUE(file_exists(t + "/snap/ab.png"));   // a short name is used whole
+
+    // a folder that cannot be made (a file stands in its path): nothing written, and it says so
+    write_file(t + "/plain", {1});
+    set_path(&snapshot_directory, t + "/plain/snap");
+    calls = png_calls;
+    EXPECT_NE(snapshot_save(bm), 0);
+    EXPECT_EQ(png_calls, calls);
     machine.screen_bitmap = nullptr;
     osd_release_bitmap(bm);
 }

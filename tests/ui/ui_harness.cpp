@@ -30,6 +30,8 @@ std::size_t next_row = 0;
 UiTest *current = nullptr;
 std::vector<int> held;
 GfxSet font_set;   // the fake decoded font: only its colour table is used
+bool refresh_pending;   // a full refresh was asked for since the last screen draw
+PixelBitmap *screen;    // the test's screen bitmap
 
 void plot_box(PixelBitmap *bitmap, int x, int y, int width, int height, u32 pen) {
     for (int j = y; j < y + height; j++)
@@ -51,6 +53,7 @@ void UiTest::SetUp() {
     held.clear();
     bitmap = osd_alloc_bitmap(256, 232, 8);
     ASSERT_NE(bitmap, nullptr);
+    screen = bitmap;
     input_test::machine_config.screen_width = 256;
     input_test::machine_config.screen_height = 232;
     input_test::driver.description = "Example";
@@ -71,6 +74,8 @@ void UiTest::SetUp() {
     box_plot = plot_box;
     values = SliderValues{};
     history.clear();
+    game_picture_pen = -1;
+    refresh_pending = false;
     uistring_init(nullptr);
     ui_start();
 }
@@ -166,6 +171,32 @@ int pixel(PixelBitmap *bitmap, int x, int y) {
     return static_cast<u8 *>(bitmap->line[y + Machine->ui_top])[x + Machine->ui_left];
 }
 
+int game_picture_pen = -1;
+
+Rect painted(PixelBitmap *bitmap, int pen) {
+    Rect r{Machine->ui_width, Machine->ui_height, 0, 0};
+    for (int y = 0; y < Machine->ui_height; y++)
+        for (int x = 0; x < Machine->ui_width; x++)
+            if (pixel(bitmap, x, y) != pen) {
+                r.left = std::min(r.left, x);
+                r.top = std::min(r.top, y);
+                r.right = std::max(r.right, x + 1);
+                r.bottom = std::max(r.bottom, y + 1);
+            }
+    return r.right > r.left ? r : Rect{};
+}
+
+std::vector<Glyph> glyphs_outside(const std::vector<Glyph> &list, const Rect &inside) {
+    std::vector<Glyph> out;
+    for (const Glyph &g : list) {
+        const int x = g.x - Machine->ui_left, y = g.y - Machine->ui_top;
+        if (x < inside.left || y < inside.top || x + Machine->ui_char_width > inside.right ||
+            y + Machine->ui_char_height > inside.bottom)
+            out.push_back(g);
+    }
+    return out;
+}
+
 }  // namespace ui_test
 
 using namespace ui_test;
@@ -198,11 +229,22 @@ void frame_present(void) {
     record.presents++;
     current->step_for_present();
 }
-void screen_draw(void) { record.screen_draws++; }
-void screen_full_refresh(void) { record.full_refreshes++; }
+void screen_draw(void) {
+    record.screen_draws++;
+    if (game_picture_pen >= 0 && refresh_pending)
+        bitmap_fill(screen, static_cast<u32>(game_picture_pen), nullptr);
+    refresh_pending = false;
+}
+void screen_full_refresh(void) {
+    record.full_refreshes++;
+    refresh_pending = true;
+}
 void machine_reset_request(void) { record.resets++; }
 void state_request_schedule(int kind, char slot) { record.state_requests.push_back({kind, slot}); }
-void osd_take_snapshot(PixelBitmap *) { record.snapshots++; }
+int osd_take_snapshot(PixelBitmap *) {
+    record.snapshots++;
+    return record.snapshot_result;
+}
 void osd_set_paused(int paused) { record.paused.push_back(paused); }
 void osd_set_sound_audible(int audible) { record.audible.push_back(audible); }
 int osd_will_skip_frame() { return 0; }

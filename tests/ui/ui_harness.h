@@ -25,6 +25,7 @@ struct ScriptEnd {};
 // What the fakes of the machine core and the OS layer saw.
 struct Record {
     int presents = 0, screen_draws = 0, full_refreshes = 0, snapshots = 0, resets = 0;
+    int snapshot_result = 0;   // what the snapshot request gives (nonzero: nothing was written)
     std::vector<std::pair<int, char>> state_requests;
     std::vector<int> paused, audible;
     // The palette manager's usage flags (total_colors bytes) at each palette_apply_changes.
@@ -90,5 +91,18 @@ class UiTest : public input_test::InputTest {
 std::vector<std::string> glyph_lines(const std::vector<Glyph> &list);
 // The harness's 8-bit pixel at UI-area position (x, y).
 int pixel(PixelBitmap *bitmap, int x, int y);
+
+// The game picture as a driver that draws only what changed keeps it: while this pen is 0 or more,
+// screen_draw paints the whole bitmap with it when a full refresh was asked for since the last one.
+extern int game_picture_pen;
+// A rectangle in UI-area coordinates (empty when right <= left).
+struct Rect {
+    int left = 0, top = 0, right = 0, bottom = 0;   // right and bottom exclusive
+    bool operator==(const Rect &) const = default;
+};
+// The smallest rectangle holding every pixel of the UI area that is not `pen`.
+Rect painted(PixelBitmap *bitmap, int pen);
+// The glyphs of the list whose cell does not lie wholly inside `inside`.
+std::vector<Glyph> glyphs_outside(const std::vector<Glyph> &list, const Rect &inside);
 
 }  // namespace ui_test

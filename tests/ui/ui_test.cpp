@@ -9,6 +9,7 @@
 #include "core/coreopts.h"
 #include "draw/drawgfx.h"
 #include "core/driver.h"
+#include "core/run.h"
 #include "oslayer/fileio.h"
 #include "ui/ui_harness.h"
 #include "ui/strings.h"
@@ -257,6 +258,70 @@ TEST_F(UiTest, SaveToSlotOneAndLoadFromIt) {
     script({{K_F7}, {}, {K_ESC}, {}});
     run();
     EXPECT_NE(text().find("Load cancelled"), std::string::npos) << text();
+}
+
+TEST_F(UiTest, ThePromptLeavesNothingBehindItsMessage) {
+    // Each frame as the run makes it: the game picture (pen 7, drawn again whole only after a full
+    // refresh request), then the UI over it. After the prompt only the message's box is left.
+    struct Case {
+        std::vector<int> open, answer;
+        std::string message;
+    };
+    const Case cases[] = {
+        {{K_LSHIFT, K_F7}, {K_5}, "Save to position 5"},
+        {{K_LSHIFT, K_F7}, {K_ESC}, "Save cancelled"},
+        {{K_F7}, {K_KP5}, "Load from position 5"},
+        {{K_F7}, {K_ESC}, "Load cancelled"},
+    };
+    const int cw = Machine->ui_char_width, ch = Machine->ui_char_height, W = Machine->ui_width;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.message);
+        forget_presses();
+        game_picture_pen = 7;
+        bitmap_fill(bitmap, 7, nullptr);
+        script({c.open, {}, c.answer, {}, {}, {}});
+        try {
+            for (;;) {
+                step();
+                screen_draw();
+                ui_process_frame(bitmap);
+            }
+        } catch (const ScriptEnd &) {
+        }
+        EXPECT_EQ(text(), c.message + "\n");
+        const int len = static_cast<int>(c.message.size());
+        const Rect box{(W - (len + 2) * cw) / 2, Machine->ui_height - 3 * ch, (W - (len + 2) * cw) / 2 + (len + 2) * cw,
+                       Machine->ui_height - ch};
+        EXPECT_EQ(painted(bitmap, 7), box);
+    }
+}
+
+TEST_F(UiTest, ASnapshotNotWrittenIsReported) {
+    struct Case {
+        int result;   // what the snapshot request gives
+        bool reported;
+    };
+    for (const Case c : {Case{0, false}, Case{1, true}}) {
+        SCOPED_TRACE(c.result);
+        forget_presses();
+        ui_start();
+        glyphs.clear();
+        last_frame.clear();
+        record.snapshot_result = c.result;
+        testing::internal::CaptureStderr();
+        script({{K_F12}, {}});
+        EXPECT_EQ(run(), 2);
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(text(), c.reported ? "Snapshot not saved\n" : "");
+        EXPECT_EQ(err, c.reported ? "Snapshot not saved: cannot write to the snapshot folder \"snap\"\n" : "");
+    }
+    // In the pause loop too, where the message waits for the game to go on.
+    script({{K_P}, {}, {K_F12}, {}, {K_P}, {}});
+    testing::internal::CaptureStderr();
+    run();
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("Snapshot not saved"), std::string::npos);
+    EXPECT_EQ(text(), "Snapshot not saved\n");
+    EXPECT_EQ(record.snapshots, 3);
 }
 
 TEST_F(UiTest, FrameBoxAndSliderBar) {
