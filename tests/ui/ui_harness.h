@@ -2,6 +2,7 @@
 // script of held keys stepped by a fake frame presenter, the text the UI draws captured at the
 // font's drawing call and rebuilt into lines, and boxes plotted into a small 8-bit bitmap.
 #pragma once
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -100,6 +101,9 @@ struct Rect {
     int left = 0, top = 0, right = 0, bottom = 0;   // right and bottom exclusive
     bool operator==(const Rect &) const = default;
 };
+inline std::ostream &operator<<(std::ostream &out, const Rect &r) {
+    return out << "(" << r.left << "," << r.top << ")-(" << r.right << "," << r.bottom << ")";
+}
 // The smallest rectangle holding every pixel of the UI area that is not `pen`.
 Rect painted(PixelBitmap *bitmap, int pen);
 // The glyphs of the list whose cell does not lie wholly inside `inside`.
