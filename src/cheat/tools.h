@@ -17,6 +17,9 @@ std::size_t cheat_row_limit(void);
 // Cuts a row's label so that the row fits the menu box whole: the label, framed, and beside it
 // its value (`with_value`) of `value_size` characters.
 void cheat_row_cut_label(std::string &label, bool with_value, std::size_t value_size);
+// The lines of `text` as drawn `columns` characters wide: each newline ends a line, a longer line
+// is broken at its last space within reach (the space dropped), a longer word is cut.
+std::vector<std::string> cheat_text_lines(const std::string &text, int columns);
 // Draws a cheat page's menu: row labels, their values (null for none) and the selected row,
 // flagged when asked; rows wider than the UI area are cut to fit.
 void cheat_menu_draw_rows(PixelBitmap *bitmap, const std::vector<std::string> &items,
@@ -103,9 +106,6 @@ void watch_table_stop(void);
 // Draws every watch that is on, inside the UI area: a text too wide for the room right of its
 // position goes on in the lines below.
 void watches_draw(PixelBitmap *bitmap);
-// The lines of `text` as drawn `columns` characters wide: each newline ends a line, a longer line
-// is broken at its last space within reach (the space dropped), a longer word is cut.
-std::vector<std::string> cheat_text_lines(const std::string &text, int columns);
 // The first watch that is off, or -1.
 int watch_find_free(void);
 // Makes a one-byte watch with no label in the first free slot; returns its index or -1.
