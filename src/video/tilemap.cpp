@@ -543,7 +543,8 @@ void tilemap_update_tile_masks(Tilemap *t, u32 k)
         }
     } else if (type & TILEMAP_TYPE_SPLIT) {
         const u32 T = t->group_transmask[(tile.flags >> TILE_GROUP_SHIFT) & 3];
-        const u32 B = ~T;
+        // The back layer leaves out the transparent pen and every pen the front layer draws.
+        const u32 B = P | ~T;
         int fk, bk;
         if (tile.flags & TILE_IGNORE_TRANSPARENCY) {
             fk = bk = TILE_KIND_OPAQUE;

@@ -253,6 +253,8 @@ TEST(TilemapMasks, KindsFollowTheTypePensUsedFlagsAndPens)
         {"split: only group pens", TILEMAP_TYPE_SPLIT, 0x6, 0, 0, 0x6, 0, 2},
         {"split: no pens-used", TILEMAP_TYPE_SPLIT, 0, 0, 0, 0x6, 2, 0},
         {"split: group and other", TILEMAP_TYPE_SPLIT, 0x0c, 0, 0, 0x6, 1, 1},
+        {"split: pen in the group, group pens", TILEMAP_TYPE_SPLIT, 0x3, 0, 0, 0x7, 0, 1},
+        {"split: pen in the group, group and other", TILEMAP_TYPE_SPLIT, 0xb, 0, 0, 0x7, 1, 1},
         {"bitmask beats split", TILEMAP_TYPE_BITMASK | TILEMAP_TYPE_SPLIT, 0x3, 0, 0, 0x6, 2, 2},
     };
     for (const MaskCase &c : cases) {
@@ -272,6 +274,45 @@ TEST(TilemapMasks, KindsFollowTheTypePensUsedFlagsAndPens)
         if (c.back >= 0 && tm->back_mask) {
             EXPECT_EQ(c.back, tm->back_mask->tile_kind[0]);
         }
+    }
+}
+
+// A split layer whose group mask holds the transparent pen, as drivers usually set it up: the
+// back layer draws the group's other pens and neither layer draws the transparent pen.
+u8 split_pens[2][64];
+void split_tile_info(u32 offset)
+{
+    tile_info.pen_data = split_pens[offset];
+    tile_info.pal_data = Machine->pen_colortable;
+    tile_info.pens_used = offset ? 0x0b : 0x03;
+    tile_info.flags = 0;
+    tile_info.priority = 0;
+}
+
+TEST(TilemapMasks, SplitLayersNeverDrawTheTransparentPenInTheGroup)
+{
+    static const u8 cycle[2][3] = {{0, 1, 1}, {0, 1, 3}};   // pens {0, 1} and {0, 1, 3}
+    for (int t = 0; t < 2; t++)
+        for (int i = 0; i < 64; i++)
+            split_pens[t][i] = cycle[t][i % 3];
+    for (u32 back : {0u, (u32)TILEMAP_DRAW_BACK}) {
+        SCOPED_TRACE(back ? "back" : "front");
+        Fixture fx(0, 8, 16, 8);
+        Tilemap *tm = tilemap_new(split_tile_info, tilemap_scan_by_rows, TILEMAP_TYPE_SPLIT, 8, 8, 2, 1);
+        ASSERT_NE(nullptr, tm);
+        tilemap_transparent_pen_assign(tm, 0);
+        tilemap_group_mask_assign(tm, 0, 0x7);
+        tilemap_update_visible(tm);
+        for (int y = 0; y < 8; y++)
+            memset(fx.screen->line[y], 0xee, 16);
+        tilemap_paint(fx.screen, tm, back, 0);
+        for (int y = 0; y < 8; y++)
+            for (int x = 0; x < 16; x++) {
+                const u8 pen = split_pens[x / 8][y * 8 + x % 8];
+                // Pens of the group (0-2) are the back layer's, the others the front's.
+                const bool drawn = pen != 0 && (back ? pen < 3 : pen >= 3);
+                ASSERT_EQ(drawn ? pen + 1u : 0xeeu, pixel(fx.screen, x, y)) << x << "," << y;
+            }
     }
 }
 
