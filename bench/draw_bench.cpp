@@ -2,6 +2,8 @@
 // public element call beside the bare blitter member it ends in.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdarg>
 #include <type_traits>
 #include <vector>
@@ -271,5 +273,98 @@ BENCHMARK(BM_element<32, ElementKind::transparent, true>)->Name("element/32/tran
 BENCHMARK(BM_element<32, ElementKind::transparent, false>)->Name("element/32/transparent/member");
 BENCHMARK(BM_element<32, ElementKind::priority, true>)->Name("element/32/priority/pdrawgfx");
 BENCHMARK(BM_element<32, ElementKind::priority, false>)->Name("element/32/priority/member");
+
+// Packed sets in the modes without a packed member (4, 7, 10, 12): the element core drawing the
+// packed set beside the same pens stored one per byte, 16 x 16 elements wholly inside a 256 x 256
+// bitmap. vs_unpacked = time of the unpacked draw / time of the packed draw, measured in the
+// same run.
+struct PackedBench : ElementBench {
+    GfxSet packed{};
+    // Padding behind the last element, so that a core reading packed rows as bytes stays inside.
+    std::vector<u8> nibbles = std::vector<u8>(64 * 128 + 256);
+    PackedBench()
+    {
+        for (size_t i = 0; i < 64 * 128; i++)
+            nibbles[i] = (u8)(pixels[2 * i] | pixels[2 * i + 1] << 4);
+        packed = set;
+        packed.flags = GFXSET_PACKED;
+        packed.pixels = nibbles.data();
+        packed.row_stride = 8;
+        packed.element_stride = 128;
+    }
+};
+
+// Seconds per call of f over about 4 ms.
+template <typename F>
+double seconds_per_call(F &&f)
+{
+    using clock = std::chrono::steady_clock;
+    f();
+    long calls = 0;
+    const auto start = clock::now();
+    auto now = start;
+    do {
+        for (int i = 0; i < 64; i++)
+            f();
+        calls += 64;
+        benchmark::ClobberMemory();
+        now = clock::now();
+    } while (now - start < std::chrono::milliseconds(4));
+    return std::chrono::duration<double>(now - start).count() / (double)calls;
+}
+
+// Time of b over time of a, each the best of 9 windows taken in turn, so that both see the
+// same load.
+template <typename A, typename B>
+double time_ratio(A &&a, B &&b)
+{
+    double best_a = 1e9, best_b = 1e9;
+    for (int i = 0; i < 9; i++) {
+        best_a = std::min(best_a, seconds_per_call(a));
+        best_b = std::min(best_b, seconds_per_call(b));
+    }
+    return best_b / best_a;
+}
+
+void BM_element_packed(benchmark::State &state)
+{
+    const int depth = (int)state.range(0);
+    const u32 mode = (u32)state.range(1);
+    bench_config = MachineConfig{};
+    bench_machine.config = &bench_config;
+    bench_machine.orientation = 0;
+    alpha_tables_init();
+    for (int i = 0; i < 256; i++)
+        draw_mode_table[i] = i ? DRAW_MODE_DRAW : DRAW_MODE_SKIP;
+    static PackedBench e;
+    Bitmap dest(256, 256, depth);
+    const s32 value = mode == TRANS_PENS ? 1 : 0;   // pen 0 transparent
+    u32 n = 0;
+    auto draw = [&](const GfxSet *g) {
+        const int x = (int)(n * 29 % 240), y = (int)(n * 53 % 240);
+        const u32 code = n & 63, colour = n & 15;
+        const int flip = (int)(n >> 6) & 1;
+        if (depth == 8)
+            drawgfx_to8(dest.b, g, code, colour, flip, 0, x, y, nullptr, mode, value, nullptr, 0);
+        else
+            drawgfx_to32(dest.b, g, code, colour, flip, 0, x, y, nullptr, mode, value, nullptr, 0);
+        n++;
+    };
+    for (auto _ : state) {
+        draw(&e.packed);
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations());   // elements
+    state.counters["vs_unpacked"] = time_ratio([&] { draw(&e.packed); }, [&] { draw(&e.set); });
+}
+BENCHMARK(BM_element_packed)
+    ->ArgNames({"depth", "mode"})
+    ->Args({8, TRANS_PENS})
+    ->Args({8, TRANS_PEN_TABLE})
+    ->Args({8, TRANS_BLEND_RAW})
+    ->Args({32, TRANS_PENS})
+    ->Args({32, TRANS_PEN_TABLE})
+    ->Args({32, TRANS_BLEND_RAW})
+    ->Args({32, TRANS_ALPHA});
 
 } // namespace

@@ -5,6 +5,7 @@
 
 #include "draw/drawgfx.h"
 #include "draw/gfxblit.h"
+#include "draw/gfxblit_kernels.h"
 #include "oslayer/osdepend.h"
 #include "ui/usrintrf.h"
 
@@ -312,6 +313,69 @@ void blit32_dispatch(const ElementBlit<u32> &b, u32 mode, s32 value)
     }
 }
 
+// Packed sets in the modes whose kernels have no packed member (4, 5, 7, 8, 10, 11, 12): the
+// mode's kernel reading two pens per byte, drawn here for exchanged axes or straight, with or
+// without priority. A byte kernel would read each row of a packed set as twice its bytes.
+// Flattened, so that each walk keeps its run loop inline as the members do.
+template <typename T, gfxblit::Kernel K, bool Raw>
+[[gnu::flatten]] void blit_packed(const ElementBlit<T> &b, s32 value, s32 alpha_pen = 0)
+{
+    GfxBlitParams<T> p{};
+    p.src = b.src;
+    p.src_width = b.src_width;
+    p.src_height = b.src_height;
+    p.src_modulo = b.src_modulo;
+    p.left_skip = b.left_skip;
+    p.top_skip = b.top_skip;
+    p.flip_x = b.flip_x;
+    p.flip_y = b.flip_y;
+    p.dst = b.dst;
+    p.dst_width = b.dst_width;
+    p.dst_height = b.dst_height;
+    p.dst_modulo = b.dst_modulo;
+    p.pen_entries = b.pen_entries;
+    p.colour_base = b.colour_base;
+    p.pri_dst = b.pri_dst;
+    p.pri_mask = b.pri_mask;
+    p.value = value;
+    p.alpha_pen = alpha_pen;
+    if (b.swap) {
+        if (b.pri_dst)
+            gfxblit::blit<T, true, true, K, Raw, true>(p);
+        else
+            gfxblit::blit<T, true, false, K, Raw, true>(p);
+    } else {
+        if (b.pri_dst)
+            gfxblit::blit<T, false, true, K, Raw, true>(p);
+        else
+            gfxblit::blit<T, false, false, K, Raw, true>(p);
+    }
+}
+
+// True when the mode was one of those drawn by blit_packed.
+template <typename T>
+bool draw_packed_inline(const ElementBlit<T> &b, u32 mode, s32 value)
+{
+    using gfxblit::Kernel;
+    switch (mode) {
+    case TRANS_PENS: blit_packed<T, Kernel::pens, false>(b, value); return true;
+    case TRANS_PENS_RAW: blit_packed<T, Kernel::pens, true>(b, value); return true;
+    case TRANS_PEN_TABLE: blit_packed<T, Kernel::pen_table, false>(b, value); return true;
+    case TRANS_PEN_TABLE_RAW: blit_packed<T, Kernel::pen_table, true>(b, value); return true;
+    case TRANS_BLEND_RAW: blit_packed<T, Kernel::blend, true>(b, value); return true;
+    case TRANS_ALPHA_ONE:
+        if constexpr (sizeof(T) != 1)
+            blit_packed<T, Kernel::alpha_one, false>(b, value & 0xff, (value >> 8) & 0xff);
+        return true;
+    case TRANS_ALPHA:
+        if constexpr (sizeof(T) != 1)
+            blit_packed<T, Kernel::alpha, false>(b, value);
+        return true;
+    default:
+        return false;   // 0, 1, 2, 3 and 6 have packed members
+    }
+}
+
 // Every core: set up, then run the member that the mode and the set's storage select.
 template <typename T>
 void element_draw(PixelBitmap *bitmap, const GfxSet *gfx, u32 code, u32 color, int flip_x,
@@ -323,6 +387,8 @@ void element_draw(PixelBitmap *bitmap, const GfxSet *gfx, u32 code, u32 color, i
                           pri_bitmap, pri_mask, &b))
         return;
     ShadowGuard shadows(mode);
+    if (b.packed && draw_packed_inline<T>(b, mode, value))
+        return;
     if constexpr (sizeof(T) == 1) {
         switch (mode) {
         BLIT_COMMON_MODES(8)

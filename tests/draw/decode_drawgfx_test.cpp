@@ -2,6 +2,8 @@
 // drawgfx_to8, drawgfx_to16 and drawgfx_to32, against a pixel-by-pixel reference of the element
 // rules.
 #include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include "decode_support.h"
 
@@ -70,10 +72,6 @@ void reference_draw(PixelBitmap *bm, const GfxSet &g, const DrawCall &c, PixelBi
 {
     const u32 mask = bm->depth == 8 ? 0xff : bm->depth == 32 ? 0xffffffffu : 0xffff;
     auto blend = [&](u32 c, u32 d) { return bm->depth == 32 ? blend32(c, d) : blend15(c & 0xffff, d); };
-    const bool packable = c.mode <= 3 || c.mode == TRANS_COLOUR;
-    GfxSet view = g;
-    if (!packable)
-        view.flags &= ~GFXSET_PACKED;
     const u32 *pens = g.colortable ? g.colortable + (size_t)c.color * g.colors_per_code : nullptr;
     const u16 *ctab = (c.mode == TRANS_COLOUR)
                           ? Machine->driver_colortable + (pens - Machine->pen_colortable)
@@ -91,10 +89,10 @@ void reference_draw(PixelBitmap *bm, const GfxSet &g, const DrawCall &c, PixelBi
                 continue;
             u32 n;
             if (g.flags & GFXSET_SWAPXY)
-                n = source_pen(view, c.code, c.flip_x ? g.height - 1 - u : u,
+                n = source_pen(g, c.code, c.flip_x ? g.height - 1 - u : u,
                                c.flip_y ? g.width - 1 - v : v);
             else
-                n = source_pen(view, c.code, c.flip_y ? g.height - 1 - v : v,
+                n = source_pen(g, c.code, c.flip_y ? g.height - 1 - v : v,
                                c.flip_x ? g.width - 1 - u : u);
             const u32 d = px(bm, x, y);
             const u32 base = c.color;
@@ -156,7 +154,7 @@ struct Tables {
     std::vector<u32> pen_colortable;
     std::vector<u16> driver_colortable;
     std::vector<u16> shadows;
-    // Room for byte pens read from packed sets by the byte kernels.
+    // Room for four colour codes of 64 pens behind the sets' colour-table offset.
     explicit Tables(TestRng &rng) : pen_colortable(1024), driver_colortable(1024), shadows(65536)
     {
         for (auto &p : pen_colortable)
@@ -403,17 +401,123 @@ TEST(DrawGfx, WorkedModeCases)
     EXPECT_EQ(px(b16.b, 4, 0), 0xf00du);
     EXPECT_EQ(px(b16.b, 5, 0), 0x1111u);
 
-    // A packed set in mode 4 is read one byte per pixel.
+    // A packed set in mode 4 is read two pens per byte, low nibble first.
     TestSet tp(4, 1, 1, GFXSET_PACKED, rng);
     const u8 bytes[4] = {0x21, 0x03, 0x00, 0x10};
     std::memcpy(tp.pixels.data(), bytes, 4);
     tp.set.colortable = tables.pen_colortable.data();
     bitmap_fill_all(bm.b, 0xAA);
     drawgfx_to8(bm.b, &tp.set, 0, 0, 0, 0, 0, 0, nullptr, TRANS_PENS, 1, nullptr, 0);
-    EXPECT_EQ(px(bm.b, 0, 0), tables.pen_colortable[0x21] & 0xff);   // pen 0x21 = bit 1
-    EXPECT_EQ(px(bm.b, 1, 0), tables.pen_colortable[3] & 0xff);
-    EXPECT_EQ(px(bm.b, 2, 0), 0xAAu);
-    EXPECT_EQ(px(bm.b, 3, 0), tables.pen_colortable[0x10] & 0xff);
+    EXPECT_EQ(px(bm.b, 0, 0), tables.pen_colortable[1] & 0xff);
+    EXPECT_EQ(px(bm.b, 1, 0), tables.pen_colortable[2] & 0xff);
+    EXPECT_EQ(px(bm.b, 2, 0), tables.pen_colortable[3] & 0xff);
+    EXPECT_EQ(px(bm.b, 3, 0), 0xAAu);   // pen 0, bit 0 of the mask
+}
+
+namespace {
+
+// Two packed elements whose data ends where an unreadable page begins, rows of (w + 1) / 2
+// bytes, and the same pens one per byte.
+struct GuardedPackedSet {
+    size_t page = (size_t)sysconf(_SC_PAGESIZE);
+    u8 *map = nullptr;
+    GfxSet packed{}, unpacked{};
+    std::vector<u8> pens;
+    GuardedPackedSet(int w, int h, u32 flags, TestRng &rng)
+    {
+        map = static_cast<u8 *>(mmap(nullptr, 2 * page, PROT_READ | PROT_WRITE,
+                                     MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+        EXPECT_NE(map, MAP_FAILED);
+        EXPECT_EQ(0, mprotect(map + page, page, PROT_NONE));
+        const int row = (w + 1) / 2, element = row * h;
+        u8 *data = map + page - 2 * element;
+        pens.resize((size_t)2 * w * h);
+        for (int e = 0; e < 2; e++)
+            for (int r = 0; r < h; r++)
+                for (int col = 0; col < w; col++) {
+                    const u8 p = (u8)(rng.next() % 16);
+                    pens[(size_t)(e * h + r) * w + col] = p;
+                    data[e * element + r * row + col / 2] |= (u8)((col & 1) ? p << 4 : p);
+                }
+        for (GfxSet *g : {&packed, &unpacked}) {
+            g->width = w;
+            g->height = h;
+            g->element_count = 2;
+            g->colors_per_code = 64;
+            g->color_code_count = 4;
+        }
+        packed.flags = flags | GFXSET_PACKED;
+        packed.row_stride = row;
+        packed.element_stride = element;
+        packed.pixels = data;
+        unpacked.flags = flags;
+        unpacked.row_stride = w;
+        unpacked.element_stride = w * h;
+        unpacked.pixels = pens.data();
+    }
+    ~GuardedPackedSet() { munmap(map, 2 * page); }
+};
+
+} // namespace
+
+// Every mode, depth, layout, flip and left clip draws a packed set as the same pens stored one
+// per byte, and reads nothing beyond the last element's last byte.
+TEST(DrawGfx, PackedSetsDrawAsTheirPensInEveryMode)
+{
+    TestRng rng(77);
+    alpha_tables_init();
+    static const u32 modes[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 10, 11, 12};
+    for (int depth : {8, 16, 32})
+        for (u32 mode : modes) {
+            if (depth == 8 && mode >= TRANS_ALPHA_ONE)
+                continue;
+            int changed = 0;
+            for (int layout = 0; layout < 4; layout++) {   // exchanged axes, priority
+                test_machine_reset();
+                Tables tables(rng);
+                for (auto &m : draw_mode_table)
+                    m = (u8)(rng.next() % 4);
+                alpha_source_row = alpha_table[rng.range(0, 256)];
+                alpha_dest_row = alpha_table[rng.range(0, 256)];
+                GuardedPackedSet g(7, 5, (layout & 1) ? GFXSET_SWAPXY : 0, rng);
+                g.packed.colortable = g.unpacked.colortable = tables.pen_colortable.data() + 8;
+                for (int f = 0; f < 8; f++) {
+                    DrawCall c{};
+                    c.code = 1;
+                    c.color = trans_mode_is_raw(mode) ? rng.next() % 0x30000 : rng.next() % 4;
+                    c.flip_x = f & 1;
+                    c.flip_y = (f >> 1) & 1;
+                    c.sx = (f & 4) ? -3 : 1;   // an odd number of columns clipped away
+                    c.sy = (f & 4) ? -1 : 1;
+                    c.mode = mode;
+                    c.value = (mode == 4 || mode == 5) ? (s32)(rng.next() & 0x5555)
+                              : mode == 6              ? rng.range(0, 3)
+                              : mode == 11             ? rng.range(0, 15) | rng.range(0, 15) << 8
+                                                       : rng.range(0, 15);
+                    c.use_pri = layout & 2;
+                    c.pri_mask = rng.next();
+                    Bitmap a(10, 10, depth), b(10, 10, depth), pa(10, 10, 8), pb(10, 10, 8);
+                    bitmap_fill_all(a.b, 0x3c);
+                    for (int y = 0; y < 10; y++)
+                        for (int x = 0; x < 10; x++) {
+                            set_px(a.b, x, y, rng.next());
+                            set_px(pa.b, x, y, rng.next() % 64);
+                        }
+                    std::memcpy(b.b->block, a.b->block, bitmap_block_bytes(a.b));
+                    std::memcpy(pb.b->block, pa.b->block, bitmap_block_bytes(pa.b));
+                    const std::vector<u8> start(static_cast<u8 *>(a.b->block),
+                                                static_cast<u8 *>(a.b->block) + bitmap_block_bytes(a.b));
+                    run_draw(a.b, g.packed, c, c.use_pri ? pa.b : nullptr);
+                    run_draw(b.b, g.unpacked, c, c.use_pri ? pb.b : nullptr);
+                    ASSERT_EQ(0, std::memcmp(a.b->block, b.b->block, bitmap_block_bytes(a.b)))
+                        << "depth " << depth << " mode " << mode << " layout " << layout
+                        << " flips " << c.flip_x << c.flip_y << " at " << c.sx;
+                    ASSERT_EQ(0, std::memcmp(pa.b->block, pb.b->block, bitmap_block_bytes(pa.b)));
+                    changed += std::memcmp(a.b->block, start.data(), start.size()) != 0;
+                }
+            }
+            EXPECT_GT(changed, 0) << "depth " << depth << " mode " << mode;
+        }
 }
 
 TEST(DrawGfx, BadCallsDrawNothingOutsideTheBitmaps)
