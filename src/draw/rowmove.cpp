@@ -18,15 +18,15 @@
                              s32 dst_modulo, const u32 *pens)                                     \
     {                                                                                             \
         rowmove::move_rows<u##D, rowmove::Kind::remap, false>(                                    \
-            src, length, rows, src_modulo, dst, dst_modulo, pens, rowmove::palette_pen_count(),   \
-            0);                                                                                   \
+            src, length, rows, src_modulo, dst, dst_modulo, pens,                                 \
+            rowmove::pen_lookup_count(pens), 0);                                                  \
     }                                                                                             \
     void row_move##D##_remap_flipx(const u##D *src, u32 length, u32 rows, s32 src_modulo,         \
                                    u##D *dst, s32 dst_modulo, const u32 *pens)                    \
     {                                                                                             \
         rowmove::move_rows<u##D, rowmove::Kind::remap, true>(                                     \
-            src, length, rows, src_modulo, dst, dst_modulo, pens, rowmove::palette_pen_count(),   \
-            0);                                                                                   \
+            src, length, rows, src_modulo, dst, dst_modulo, pens,                                 \
+            rowmove::pen_lookup_count(pens), 0);                                                  \
     }                                                                                             \
     void row_move##D##_or_shift(const u##D *src, u32 length, u32 rows, s32 src_modulo,            \
                                 u##D *dst, s32 dst_modulo, u32 shift)                             \
@@ -46,16 +46,16 @@
                                       u##D *dst, s32 dst_modulo, const u32 *pens, u32 shift)      \
     {                                                                                             \
         rowmove::move_rows<u##D, rowmove::Kind::or_shift_remap, false>(                           \
-            src, length, rows, src_modulo, dst, dst_modulo, pens, rowmove::palette_pen_count(),   \
-            shift);                                                                               \
+            src, length, rows, src_modulo, dst, dst_modulo, pens,                                 \
+            rowmove::pen_lookup_count(pens), shift);                                              \
     }                                                                                             \
     void row_move##D##_or_shift_remap_flipx(const u##D *src, u32 length, u32 rows,                \
                                             s32 src_modulo, u##D *dst, s32 dst_modulo,            \
                                             const u32 *pens, u32 shift)                           \
     {                                                                                             \
         rowmove::move_rows<u##D, rowmove::Kind::or_shift_remap, true>(                            \
-            src, length, rows, src_modulo, dst, dst_modulo, pens, rowmove::palette_pen_count(),   \
-            shift);                                                                               \
+            src, length, rows, src_modulo, dst, dst_modulo, pens,                                 \
+            rowmove::pen_lookup_count(pens), shift);                                              \
     }
 
 ROW_MOVE_DEFINE(8)

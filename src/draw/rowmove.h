@@ -9,11 +9,14 @@
 // the next), destination (written toward higher addresses), destination modulo, then the pen
 // lookup (remap kinds) and the shift (OR kinds, used modulo 32).
 //
-// Pen lookups are bounded by the palette's size as the running machine records it
-// (Machine->config->total_colors): a pixel whose index lies beyond the palette keeps its
+// A pen lookup is the caller's table of 32-bit pens, which must hold an entry for every index
+// that its source and destination pixels can form. The one table whose size the movers know is
+// the machine's own pens (Machine->pens, one entry per colour of the game): a lookup into it, or
+// into a slice of it, stops at its last entry, and a pixel whose index lies beyond keeps its
 // destination value.
 #pragma once
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 
 #include "draw/drawgfx.h"
@@ -27,14 +30,30 @@ enum class Kind {
     or_shift_remap,   // d = pens[d | (s << shift)]
 };
 
-// The number of pens a pen lookup may be indexed with.
+// The number of pens the machine's own table holds.
 inline u32 palette_pen_count()
 {
     return (Machine && Machine->config) ? Machine->config->total_colors : 0;
 }
 
+// No bound: the lookup covers every index a 32-bit value can form.
+constexpr u64 kWholeTable = u64(1) << 32;
+
+// The number of entries pen lookup `pens` may be indexed with: what is left of the machine's
+// pens from `pens` on when it points into them, else the whole 32-bit index range.
+inline u64 pen_lookup_count(const u32 *pens)
+{
+    if (!Machine || !Machine->pens || !Machine->config)
+        return kWholeTable;
+    const uintptr_t first = (uintptr_t)Machine->pens, at = (uintptr_t)pens;
+    const u64 count = Machine->config->total_colors;
+    if (at < first || (at - first) / sizeof(u32) > count)
+        return kWholeTable;
+    return count - (at - first) / sizeof(u32);
+}
+
 template <typename T, Kind K>
-inline void move_pixel(T *d, u32 s, const u32 *pens, u32 pen_count, u32 shift)
+inline void move_pixel(T *d, u32 s, const u32 *pens, u64 pen_count, u32 shift)
 {
     if constexpr (K == Kind::copy) {
         *d = (T)s;
@@ -52,7 +71,7 @@ inline void move_pixel(T *d, u32 s, const u32 *pens, u32 pen_count, u32 shift)
 
 template <typename T, Kind K, bool FlipX>
 void move_rows(const T *src, u32 length, u32 rows, s32 src_modulo, T *dst, s32 dst_modulo,
-               const u32 *pens, u32 pen_count, u32 shift)
+               const u32 *pens, u64 pen_count, u32 shift)
 {
     shift &= 31;
     constexpr ptrdiff_t step = FlipX ? -1 : 1;

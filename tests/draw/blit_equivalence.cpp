@@ -742,7 +742,8 @@ INSTANTIATE_TEST_SUITE_P(Members, BlitEquivalenceMore,
 
 // ---------------------------------------------------------------------------------------------
 // Row movers: every mover of every width against the per-pixel rule, with positive and negative
-// modulos, shifts beyond 31 and a palette smaller than the indices the pixels can form.
+// modulos, shifts beyond 31, tables of the caller's own and the machine's pens (whole or a slice
+// of them) with fewer colours than the indices the pixels can form.
 
 struct RowMover {
     const char *name;
@@ -811,8 +812,15 @@ void check_mover(const RowMover &m, std::mt19937 &rng)
         const int smod_size = (int)length + pick(0, 3), dmod_size = (int)length + pick(0, 3);
         const s32 smod = pick(0, 1) ? smod_size : -smod_size;
         const s32 dmod = pick(0, 3) ? dmod_size : -dmod_size;
-        const u32 shift = (u32)pick(0, 40);
+        // The machine's pens are bounded by its colour count; a table of the caller's covers
+        // every index its pixels form (shifts up to 9, or 32 and more acting as up to 9).
+        const bool machine_pens = pick(0, 1);
+        const u32 shift = machine_pens ? (u32)pick(0, 40) : (u32)(pick(0, 9) + 32 * pick(0, 1));
         config.total_colors = pick(0, 1) ? (u32)pens.size() : (u32)pick(0, 70000);
+        machine.pens = machine_pens ? pens.data() : nullptr;
+        const u32 slice = machine_pens && pick(0, 1) ? (u32)pick(0, (int)config.total_colors) : 0;
+        const u64 bound = machine_pens ? config.total_colors - slice : u64(1) << 32;
+        const u32 *table = pens.data() + slice;
         const int margin = 3;
         const int span = (int)(rows ? rows - 1 : 0);
         std::vector<P> src((size_t)(2 * margin + (span + 1) * smod_size + length));
@@ -832,17 +840,18 @@ void check_mover(const RowMover &m, std::mt19937 &rng)
                 if (m.kind == "copy")
                     d = (P)s;
                 else if (m.kind == "remap") {
-                    if (s < config.total_colors) d = (P)pens[s];
+                    if (s < bound) d = (P)table[s];
                 } else if (m.kind == "or_shift")
                     d = (P)index;
-                else if (index < config.total_colors)
-                    d = (P)pens[index];
+                else if (index < bound)
+                    d = (P)table[index];
             }
-        m.call(src.data() + s0, length, rows, smod, dst.data() + d0, dmod, pens.data(), shift);
+        m.call(src.data() + s0, length, rows, smod, dst.data() + d0, dmod, table, shift);
         const bool same = dst == want;
         EXPECT_TRUE(same) << m.name << " length " << length << " rows " << rows << " modulos "
                           << smod << "," << dmod << " shift " << shift << " pens "
-                          << config.total_colors;
+                          << config.total_colors << (machine_pens ? " machine's" : " own")
+                          << " from " << slice;
         if (!same)
             break;
     }
@@ -892,11 +901,13 @@ TEST(RowMovers, WorkedCases)
     d = 0x21;
     row_move8_or_shift_remap(&s, 1, 1, 0, &d, 0, pens.data(), 8);
     EXPECT_EQ(d, (u8)(0x0321 * 7));
-    // Beyond the palette the pixel stays.
+    // Beyond the machine's pens the pixel stays.
     config.total_colors = 0x0321;
+    machine.pens = pens.data();
     d = 0x21;
     row_move8_or_shift_remap(&s, 1, 1, 0, &d, 0, pens.data(), 8);
     EXPECT_EQ(d, 0x21);
+    machine.pens = nullptr;
     const u16 line[5] = {1, 2, 3, 4, 5};
     u16 out[3] = {};
     row_move16_copy_flipx(line + 4, 3, 1, 0, out, 0);
@@ -914,6 +925,50 @@ TEST(RowMovers, WorkedCases)
     row_move32_or_shift(&block[0][0], 0, 2, 2, none, 2, 1);
     EXPECT_EQ(none[0], 7u);
     EXPECT_EQ(none[1], 7u);
+    Machine = nullptr;
+}
+
+// A table of the caller's is looked up whatever the game's colour count, with no machine at all;
+// the machine's own pens, whole or from a colour bank on, stop at the game's last colour.
+TEST(RowMovers, TheTablePassedIsLookedUpAndTheMachinesPensStopAtTheirEnd)
+{
+    std::vector<u32> own(65536, 0x11111111);
+    own[0x1234] = 0xabcd126d;
+    MachineConfig config{};
+    MachineInstance machine{};
+    for (int setup = 0; setup < 3; setup++) {
+        SCOPED_TRACE(setup);
+        machine.config = setup == 0 ? nullptr : &config;
+        config.total_colors = setup == 1 ? 256 : 65536;
+        Machine = setup == 2 ? nullptr : &machine;
+        const u8 s = 0x12;
+        u8 d = 0x34;
+        row_move8_or_shift_remap(&s, 1, 1, 0, &d, 0, own.data(), 8);
+        EXPECT_EQ(d, 0x6d);
+        const u16 s16 = 0x1234;
+        u16 d16 = 0;
+        row_move16_remap(&s16, 1, 1, 0, &d16, 0, own.data());
+        EXPECT_EQ(d16, 0x126d);
+    }
+    // The machine's 0x1000 pens: index 0x1234 lies beyond them; from entry 0x0ff0 on, 16 remain.
+    std::vector<u32> pens(0x1000);
+    for (u32 i = 0; i < 0x1000; i++) pens[i] = 0x100 + i;
+    config.total_colors = 0x1000;
+    machine.config = &config;
+    machine.pens = pens.data();
+    Machine = &machine;
+    const u8 s = 0x12;
+    u8 d = 0x34;
+    row_move8_or_shift_remap(&s, 1, 1, 0, &d, 0, pens.data(), 8);
+    EXPECT_EQ(d, 0x34);
+    const u32 line[3] = {0x0f, 0x10, 0x0fff};
+    u32 out[3] = {1, 2, 3};
+    row_move32_remap(line, 3, 1, 0, out, 0, pens.data() + 0x0ff0);
+    EXPECT_EQ(out[0], 0x100u + 0x0fff);
+    EXPECT_EQ(out[1], 2u);
+    EXPECT_EQ(out[2], 3u);
+    row_move32_remap(line, 3, 1, 0, out, 0, pens.data());
+    EXPECT_EQ(out[2], 0x100u + 0x0fff);
     Machine = nullptr;
 }
 
