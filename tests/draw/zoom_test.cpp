@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include "decode_support.h"
-#include "draw/gfxblit.h"
 #include "core/run.h"
 
 namespace {
@@ -33,9 +32,22 @@ struct ZoomSet {
     }
 };
 
-u32 blend_any(int depth, u32 c, u32 d)
+// The blend by its definition, from the two alpha levels the trial picked: every channel of the
+// colour (three 8-bit channels at 32 bits, three 5-bit ones below) weighed by the source level
+// and the destination's by the destination level, (level x channel) >> 8, the two added, and the
+// channel sums put together as one number, so that a sum beyond its channel's range carries into
+// the channel above.
+int source_level, dest_level;
+u32 blend_model(int depth, u32 c, u32 d)
 {
-    return depth == 32 ? alpha_blend32(c, d) : alpha_blend15(c, d);
+    const int bits = depth == 32 ? 8 : 5;
+    const u32 field = (1u << bits) - 1;
+    u64 sum = 0;
+    for (int k = 0; k < 3; k++) {
+        const u32 cc = (c >> (bits * k)) & field, dc = (d >> (bits * k)) & field;
+        sum += (u64)((source_level * cc >> 8) + (dest_level * dc >> 8)) << (bits * k);
+    }
+    return (u32)sum;
 }
 
 struct ZoomCall {
@@ -100,8 +112,8 @@ void reference_zoom(PixelBitmap *bm, PixelBitmap *pri, const ZoomSet &z, const Z
                     write = false;
                 break;
             case 10: skip = p == tp; out = d | ((c.color + p) & mask); break;
-            case 11: skip = p == tp; out = p == ap ? blend_any(bm->depth, pens[p], d) : pens[p]; break;
-            case 12: skip = p == tp; out = blend_any(bm->depth, pens[p], d); break;
+            case 11: skip = p == tp; out = p == ap ? blend_model(bm->depth, pens[p], d) : pens[p]; break;
+            case 12: skip = p == tp; out = blend_model(bm->depth, pens[p], d); break;
             }
             if (skip)
                 continue;
@@ -129,8 +141,10 @@ TEST(DrawGfxZoom, ScaledModesMatchThePerPixelReference)
         test_machine_reset();
         direct_rgb_active = (trial / 27) & 1;
         alpha_tables_init();
-        alpha_source_row = alpha_table[rng.range(0, 256)];
-        alpha_dest_row = alpha_table[rng.range(0, 256)];
+        source_level = rng.range(0, 256);
+        dest_level = rng.range(0, 256);
+        alpha_source_row = alpha_table[source_level];
+        alpha_dest_row = alpha_table[dest_level];
         for (auto &e : colortable) e = rng.next();
         for (auto &e : shadows) e = (u16)rng.next();
         for (auto &e : pens) e = colortable[rng.next() % 64];   // some pens the set uses
