@@ -586,6 +586,8 @@ TEST(TilemapManager, CreationMapsTouchesAndFailures)
 TEST(TilemapManager, UsageMovesAcrossARefetchAndPaletteChangesRedrawTheRightTiles)
 {
     Fixture fx(0, 8, 32, 8, 128);   // a colour table longer than the colours
+    // Pen 0 throughout, so that the tile at entry 127 reads the table's last entry, not past it.
+    memset(run_pens, 0, sizeof run_pens);
     static u8 flags[64];
     palette_color_flags = flags;
     static int colour_entry[4] = {0, 16, 100, 127};
