@@ -24,6 +24,7 @@ zovi_test(ui_tests
   SOURCES ${CMAKE_SOURCE_DIR}/tests/ui/ui_test.cpp
           ${CMAKE_SOURCE_DIR}/tests/ui/ui_settings_test.cpp
           ${CMAKE_SOURCE_DIR}/tests/ui/ui_tools_test.cpp
+          ${CMAKE_SOURCE_DIR}/tests/ui/ui_draw_test.cpp
           ${CMAKE_SOURCE_DIR}/tests/ui/ui_harness.cpp
           ${ZOVI_UI_SOURCES}
           ${ZOVI_UI_TEST_SUPPORT}

@@ -124,7 +124,24 @@ void ui_menu_draw(PixelBitmap *bitmap, const char **items, const char **subitems
     put(right_arrow, 0, leftoffs + cw() / 2, sel_y);
     dl[n] = {nullptr, 0, 0, 0};
     ui_draw_text_list(bitmap, dl);
-    (void)selected_cut;   // the full-text window of a cut sub-item is drawn by the pages that use sub-items
+
+    // The selected value shows as "...": its whole text opens in a framed window at the right
+    // edge, just below the selected row, or above it when there is no room below.
+    if (selected_cut) {
+        const char *sub = subitems[selected];
+        const char *end = sub + std::strlen(sub);
+        const int per_line = W / cw() - 2;
+        int w, h;
+        ui_measure_wrapped_text(&w, &h, sub, end, per_line);
+        const int x = W - w;
+        int y = topoffs + (selected - top + 1) * 3 * ch() / 2;
+        if (y + h > H)
+            y = topoffs + (selected - top) * 3 * ch() / 2 - h;
+        if (y < 0)   // taller than the room above: the frame box starts at the top, so does the text
+            y = 0;
+        ui_draw_frame_box(bitmap, x, y, w, h);
+        ui_draw_wrapped_text(bitmap, sub, end, per_line, x + cw() / 2, y + ch() / 2, 0);
+    }
 }
 
 namespace {
@@ -205,6 +222,7 @@ int ui_page_leave(int row, bool back) {
 void ui_scroll_text_draw(PixelBitmap *bitmap, int *scroll, int columns, int rows, const char *text) {
     const int width = (columns + 1) * cw();
     const int height = (3 * rows + 1) * ch() / 2;
+    const std::size_t fit = columns > 0 ? static_cast<std::size_t>(columns) : 0;   // characters a row holds
     int left = (Machine->ui_width - width) / 2;
     if (left < 0) left = 0;
     const int top = (Machine->ui_height - height) / 2;
@@ -243,12 +261,14 @@ void ui_scroll_text_draw(PixelBitmap *bitmap, int *scroll, int columns, int rows
         if (!end)
             end = p + std::strlen(p);
         std::string line(p, end);
+        // Nothing is drawn over the box's frame or past it: a line is cut at the box's width
+        // (a centred line, which starts half a cell further left, one character shorter).
         if (!line.empty() && line[0] == '\t') {
-            kept[n] = line.substr(1);
+            kept[n] = line.substr(1, fit > 0 ? fit - 1 : 0);
             dl[n] = {kept[n].c_str(), 0,
                      (Machine->ui_width - (static_cast<int>(kept[n].size()) + 1) * cw()) / 2, y_of(n)};
         } else {
-            kept[n] = line;
+            kept[n] = line.substr(0, fit);
             dl[n] = {kept[n].c_str(), 0, left + cw() / 2, y_of(n)};
         }
         n++;
@@ -263,8 +283,12 @@ void ui_scroll_text_draw(PixelBitmap *bitmap, int *scroll, int columns, int rows
 }
 
 namespace {
-// Wraps the history text in place at the column limit: a blank becomes a newline.
-void wrap_history(char *text, int columns) {
+// Wraps the history text in place at the column limit: the nearest blank at or before the first
+// character past the limit becomes a newline. A line with no blank is cut there by putting a
+// newline in front of that character, while the text (terminator included) stays within
+// `capacity` bytes; without room the rest stays as it is, and the page cuts its long lines at
+// the box's edge.
+void wrap_history(char *text, std::size_t capacity, int columns) {
     int column = 0;
     for (char *p = text; *p; p++) {
         if (*p == '\n') {
@@ -276,10 +300,16 @@ void wrap_history(char *text, int columns) {
         char *q = p;
         while (q > text && *q != ' ' && q[-1] != '\n')
             q--;
-        if (*q != ' ')
-            return;   // no blank on this line: the rest stays unwrapped
-        *q = '\n';
-        p = q;
+        if (*q == ' ') {
+            *q = '\n';
+            p = q;
+        } else {
+            const std::size_t rest = std::strlen(p);
+            if (static_cast<std::size_t>(p - text) + rest + 2 > capacity)
+                return;
+            std::memmove(p + 1, p, rest + 1);
+            *p = '\n';
+        }
         column = 0;
     }
 }
@@ -297,7 +327,7 @@ int ui_history_page(PixelBitmap *bitmap, int state) {
         if (history_text && datafile_load_game_text(Machine->driver, history_text, room) == 0) {
             history_text[room - 1] = '\0';
             history_scroll = 0;
-            wrap_history(history_text, columns);
+            wrap_history(history_text, static_cast<std::size_t>(room), columns);
             std::strcat(history_text, closing.c_str());
         } else {
             std::free(history_text);

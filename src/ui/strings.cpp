@@ -154,8 +154,11 @@ int uistring_init(FakeFileHandle *language_file) {
     if (!language_file)
         return 0;
 
-    char section[256] = "";
-    char line[256];
+    // The file is read in pieces of at most 254 characters: a longer line arrives as several,
+    // each taken as a line of its own.
+    enum { PIECE = 254 };
+    char section[PIECE + 1] = "";
+    char line[PIECE + 1];
     while (osd_file_gets(line, sizeof line, language_file)) {
         if (line[0] == ';' || line[0] == '\n' || (line[0] == '\r' && line[1] == '\n'))
             continue;
@@ -186,7 +189,7 @@ int uistring_init(FakeFileHandle *language_file) {
                 index++;
             if (index == UI_STRING_COUNT)
                 continue;
-            char translation[256];
+            char translation[PIECE + 1];
             if (!osd_file_gets(translation, sizeof translation, language_file))
                 break;   // a default line at the end of the file has no translation
             cut_line_end(translation);

@@ -1,5 +1,7 @@
 // The built-in user interface, as the machine core calls it.
 #pragma once
+#include <array>
+
 #include "core/types.h"
 
 struct FakeFileHandle;
@@ -38,12 +40,23 @@ struct UiTextItem {
     int color;
     int x, y;
 };
+// The font's 256 glyphs of 8 row bytes (top row first, leftmost pixel in the top bit); code =
+// the character's byte value.
+extern const std::array<u8, 256 * 8> ui_font_data;
 extern u32 ui_font_colortable[4];   // pens black, white, white, black (filled by the OS layer)
 extern int ui_orientation_depth;
 void ui_draw_text_list(PixelBitmap *bitmap, const UiTextItem *items);
 void ui_draw_frame_box(PixelBitmap *bitmap, int x, int y, int width, int height);
 void ui_draw_slider_bar(PixelBitmap *bitmap, int x, int y, int width, int height, int value_percent,
                         int marker_percent);
+// Word-wrapped text from `start` up to `end`, at most `per_line` characters a line: a line breaks
+// at a newline or before a space whose word would not fit (the space is consumed); a word longer
+// than a line is cut. The measure is the block's pixel size with half a cell of margin around it:
+// (longest line + 1) cells wide, 2 cells high for one line and 3/2 cell more for each further one.
+void ui_measure_wrapped_text(int *width, int *height, const char *start, const char *end, int per_line);
+// Draws the lines from (x, y) in `color`, 3/2 cell apart.
+void ui_draw_wrapped_text(PixelBitmap *bitmap, const char *start, const char *end, int per_line, int x, int y,
+                          int color);
 void ui_text_window_draw(PixelBitmap *bitmap, const char *text);
 
 // ---- on-screen sliders -----------------------------------------------------------------------
