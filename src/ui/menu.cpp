@@ -40,6 +40,13 @@ int config_menu_kinds[MAX_ITEMS];
 int config_menu_count;
 int config_menu_saved_state;
 
+// Where ui_menu_draw last opened the window of a cut value (width 0: it showed none).
+struct ValueWindow {
+    int x, y, w, h;
+    bool operator==(const ValueWindow &) const = default;
+};
+ValueWindow last_window;
+
 char *history_text;
 int history_scroll;
 enum { HISTORY_SIZE = 8192 };
@@ -126,7 +133,10 @@ void ui_menu_draw(PixelBitmap *bitmap, const char **items, const char **subitems
     ui_draw_text_list(bitmap, dl);
 
     // The selected value shows as "...": its whole text opens in a framed window at the right
-    // edge, just below the selected row, or above it when there is no room below.
+    // edge, just below the selected row, or above it when there is no room below. The window
+    // reaches past the menu box, so when it moves or closes the screen is redrawn once to take
+    // away what the box does not cover.
+    ValueWindow window{};
     if (selected_cut) {
         const char *sub = subitems[selected];
         const char *end = sub + std::strlen(sub);
@@ -141,7 +151,11 @@ void ui_menu_draw(PixelBitmap *bitmap, const char **items, const char **subitems
             y = 0;
         ui_draw_frame_box(bitmap, x, y, w, h);
         ui_draw_wrapped_text(bitmap, sub, end, per_line, x + cw() / 2, y + ch() / 2, 0);
+        window = {x, y, w, h};
     }
+    if (last_window.w != 0 && !(window == last_window))
+        screen_full_refresh();
+    last_window = window;
 }
 
 namespace {
@@ -159,6 +173,7 @@ bool game_has_analog_controls() {
 }  // namespace
 
 void ui_config_menu_build(void) {
+    last_window = ValueWindow{};
     config_menu_count = 0;
     auto add = [](int string, int kind) {
         config_menu_items[config_menu_count] = ui_string_lookup(string);

@@ -158,6 +158,15 @@ TEST_F(UiTest, CutValueOpensWindowWithTheWholeText) {
     EXPECT_EQ(pixel(bitmap, x, y), 1);
     EXPECT_EQ(pixel(bitmap, W - 1, y + h - 1), 1);
     EXPECT_EQ(pixel(bitmap, x + 1, y + 1), 0);
+    // It reaches past the menu box: moving to a row whose value fits redraws the screen once,
+    // to take it away.
+    const int refreshes = record.full_refreshes;
+    script({{K_DOWN}, {}, {}});
+    for (int i = 0, state = 1; i < 3; i++) {
+        step();
+        state = ui_general_inputs_page(bitmap, state);
+    }
+    EXPECT_EQ(record.full_refreshes, refreshes + 1);
 
     // A value of three long words on the last row: no room below, so the window opens above the
     // row, the words on three lines.
