@@ -354,12 +354,21 @@ void switch_full_screen(bool surfaces) {
         host_window_get_rect(&saved_window_rect);
         host_window_set_style(0);
         host_window_set_full_screen(1);
-    } else {
+    }
+    // A window with no rectangle of its own is maximized as a window start maximizes it: by the
+    // rule of the surfaces that are about to run again, so after they have started (while they
+    // are shut down the picture would seem not to stretch, and the window would snap to a whole
+    // scale).
+    bool maximize_after_start = false;
+    if (window) {
         host_window_set_full_screen(0);
         host_window_set_style(1);
         if (rect_empty(saved_window_rect)) {
             host_window_set_rect(HostRect{0, 0, window_visible_width + 2, window_visible_height + 2});
-            maximize_window();
+            if (surfaces)
+                maximize_after_start = true;
+            else
+                maximize_window();
         } else {
             host_window_set_rect(saved_window_rect);
         }
@@ -367,6 +376,7 @@ void switch_full_screen(bool surfaces) {
     fit_window_to_display();
     host_window_show(1);
     if (surfaces) directdraw_start();
+    if (maximize_after_start) maximize_window();
     fit_window_to_display();
     pending_full_redraws = std::max(pending_full_redraws, 1);
 }

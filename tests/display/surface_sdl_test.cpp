@@ -1,6 +1,7 @@
 // The surface output over the SDL2 display device with SDL's offscreen driver: in a window and
-// in SDL's real full screen with the program's display mode, frames are handled by the surfaces,
-// a new window size is met as lost surfaces, and the shut-down gives the desktop its mode back.
+// in full screen (the window over the whole display) with the program's display mode, frames are
+// handled by the surfaces, a new window size is met as lost surfaces, and the shut-down gives the
+// desktop its mode back.
 #include <SDL.h>
 
 #include <unistd.h>
@@ -34,7 +35,7 @@ protected:
     SDL_Window *sdl_window() { return SDL_GetWindowFromID(host_window_id()); }
 };
 
-TEST_F(SurfaceSdl, WindowAndRealFullScreenDrawThroughTheSurfaces) {
+TEST_F(SurfaceSdl, WindowAndFullScreenDrawThroughTheSurfaces) {
     struct Case {
         int window, hwstretch, triple;
     };
@@ -49,7 +50,14 @@ TEST_F(SurfaceSdl, WindowAndRealFullScreenDrawThroughTheSurfaces) {
         EXPECT_EQ(present_with_directdraw(bitmap, 0), 1);
         const Uint32 flags = SDL_GetWindowFlags(sdl_window());
         if (!c.window) {
-            EXPECT_EQ(flags & SDL_WINDOW_FULLSCREEN_DESKTOP, static_cast<Uint32>(SDL_WINDOW_FULLSCREEN));
+            EXPECT_EQ(flags & SDL_WINDOW_FULLSCREEN_DESKTOP, static_cast<Uint32>(SDL_WINDOW_FULLSCREEN_DESKTOP));
+            EXPECT_EQ(flags & SDL_WINDOW_BORDERLESS, static_cast<Uint32>(SDL_WINDOW_BORDERLESS));
+            SDL_Rect bounds;
+            ASSERT_EQ(SDL_GetDisplayBounds(0, &bounds), 0);
+            int cw, ch;
+            host_window_client_size(&cw, &ch);
+            EXPECT_EQ(cw, bounds.w);
+            EXPECT_EQ(ch, bounds.h);
             EXPECT_EQ(display_mode_desc.width, display_mode_width);
             EXPECT_EQ(back_surface != nullptr, c.triple != 0);
         } else {

@@ -1,6 +1,8 @@
-// End to end on a real X window: the test starts its own Xvfb server on a free display
-// number, opens the game window through SDL's X11 driver, presents a frame of a known 8-bit
-// bitmap and reads the window's pixels back from the server, at 1 x 1 and at 2 x 2.
+// End to end on a real X window: each test starts its own Xvfb server (1024 x 768) on a free
+// display number, with no window manager and with a light one (openbox), opens the game window
+// through SDL's X11 driver, presents frames of a known 8-bit bitmap and reads the window's
+// geometry and pixels back from the server: at 1 x 1 and 2 x 2 in a window, in full screen on
+// every drawing path, and back in a window after a full-screen start.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -24,14 +26,15 @@
 
 namespace {
 
-class X11Window : public DisplayFixture {
+// The parameter: with a window manager.
+class X11Window : public DisplayFixture, public testing::WithParamInterface<bool> {
 protected:
     XvfbServer server;
     Display *x = nullptr;
 
     void SetUp() override {
         std::string why;
-        if (!server.start(&why)) GTEST_SKIP() << why;
+        if (!server.start(&why, "1024x768x24", GetParam())) GTEST_SKIP() << why;
         setenv("DISPLAY", server.display().c_str(), 1);
         setenv("SDL_VIDEODRIVER", "x11", 1);
         DisplayFixture::SetUp();
@@ -43,6 +46,14 @@ protected:
         if (x) XCloseDisplay(x);
         if (!IsSkipped()) DisplayFixture::TearDown();
         unsetenv("SDL_VIDEODRIVER");
+        ddraw = hwstretch = 0;
+    }
+    // Ends the display and the system opened by open(), for a test that opens it again.
+    void close_all() {
+        osd_teardown_display();
+        osd_release_bitmap(bitmap);
+        bitmap = nullptr;
+        osd_stop_system();
     }
 
     Window x_window() {
@@ -70,9 +81,65 @@ protected:
         }
         return got;
     }
+
+    // Where the window's client area lies on the screen, as the server has it.
+    HostRect real_geometry() {
+        XSync(x, False);
+        Window root = 0, child = 0;
+        int gx = 0, gy = 0, sx = 0, sy = 0;
+        unsigned w = 0, h = 0, border = 0, depth = 0;
+        const Window win = x_window();
+        if (!win || !XGetGeometry(x, win, &root, &gx, &gy, &w, &h, &border, &depth)) return {};
+        XTranslateCoordinates(x, win, root, 0, 0, &sx, &sy, &child);
+        return {sx, sy, sx + static_cast<int>(w), sy + static_cast<int>(h)};
+    }
+    // The geometry once it has stayed the same for half a second (the window manager and the
+    // server carry changes out in their own time), frames presented meanwhile.
+    HostRect settled_geometry() {
+        HostRect last = real_geometry();
+        int same = 0;
+        for (int i = 0; i < 150 && same < 10; i++) {
+            SDL_Delay(50);
+            drain_window_messages();
+            present_frame(bitmap, 1);
+            const HostRect now = real_geometry();
+            same = now.left == last.left && now.top == last.top && now.right == last.right && now.bottom == last.bottom
+                       ? same + 1
+                       : 0;
+            last = now;
+        }
+        return last;
+    }
+    // A pixel of the screen, once the server shows the frame there (or the last one read).
+    u32 screen_pixel_when(int px, int py, u32 want) {
+        u32 got = 0xffffffff;
+        for (int attempt = 0; attempt < 100; attempt++) {
+            drain_window_messages();
+            present_frame(bitmap, 1);
+            XSync(x, False);
+            XImage *image = XGetImage(x, DefaultRootWindow(x), px, py, 1, 1, AllPlanes, ZPixmap);
+            if (image) {
+                got = static_cast<u32>(XGetPixel(image, 0, 0)) & 0xffffff;
+                XDestroyImage(image);
+                if (got == want) return got;
+            }
+            SDL_Delay(20);
+        }
+        return got;
+    }
+    // The bitmap in pen 1, red.
+    void fill_red() {
+        for (int y = 0; y < bitmap->height; y++) std::memset(bitmap->line[y], 1, bitmap->width);
+        set_palette_entry(1, 0xff, 0x00, 0x00);
+    }
 };
 
-TEST_F(X11Window, KnownBitmapAppearsWithItsColoursAtOneAndTwoTimes) {
+std::string rect_text(const HostRect &r) {
+    return std::to_string(host_rect_width(r)) + "x" + std::to_string(host_rect_height(r)) + " at " +
+           std::to_string(r.left) + "," + std::to_string(r.top);
+}
+
+TEST_P(X11Window, KnownBitmapAppearsWithItsColoursAtOneAndTwoTimes) {
     open(64, 48, 8, 0);
     // Left half pen 1, right half pen 2, the last 8 rows pen 3.
     for (int y = 0; y < 48; y++)
@@ -93,7 +160,8 @@ TEST_F(X11Window, KnownBitmapAppearsWithItsColoursAtOneAndTwoTimes) {
     // A client of twice the size: scale 2, the image at (1, 1) again.
     HostRect r;
     host_window_get_rect(&r);
-    host_window_set_rect(HostRect{r.left, r.top, r.left + 130, r.top + 98});
+    host_window_set_rect(HostRect{r.left, r.top, r.left + 130 + host_rect_width(r) - cw,
+                                  r.top + 98 + host_rect_height(r) - ch});
     for (int i = 0; i < 100; i++) {
         drain_window_messages();
         host_window_client_size(&cw, &ch);
@@ -107,6 +175,65 @@ TEST_F(X11Window, KnownBitmapAppearsWithItsColoursAtOneAndTwoTimes) {
     EXPECT_EQ(pixel_when(1 + 10, 1 + 79, 0xff0000), 0xff0000u);  // row 39 doubled
     EXPECT_EQ(pixel_when(1 + 10, 1 + 80, 0x2040ff), 0x2040ffu);  // row 40
 }
+
+// Full screen covers the whole screen on every drawing path, with or without a window manager:
+// the window itself and the picture in it, drawn for that size.
+TEST_P(X11Window, FullScreenCoversTheScreenOnEveryDrawingPath) {
+    struct Case {
+        int ddraw, hwstretch;
+        HostRect image;   // where the picture lies on the screen
+    };
+    const Case cases[] = {
+        {0, 0, {128, 24, 128 + 768, 24 + 720}},   // drawn in the window at 3 x 3, centred
+        {1, 0, {128, 24, 128 + 768, 24 + 720}},   // into the display surface at 3 x 3
+        {1, 1, {0, 0, 1024, 768}},                // stretched onto the whole screen
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << "ddraw " << c.ddraw << " hwstretch " << c.hwstretch);
+        window = 0;
+        ddraw = c.ddraw;
+        hwstretch = c.hwstretch;
+        open();
+        fill_red();
+        const HostRect r = settled_geometry();
+        EXPECT_EQ(rect_text(r), "1024x768 at 0,0");
+        EXPECT_EQ(screen_pixel_when(512, 384, 0xff0000), 0xff0000u);
+        EXPECT_EQ(screen_pixel_when(c.image.right - 8, c.image.bottom - 8, 0xff0000), 0xff0000u);
+        if (c.image.left > 0) {
+            EXPECT_EQ(screen_pixel_when(c.image.left - 8, 384, 0), 0u);   // black around
+        }
+        close_all();
+    }
+}
+
+// Alt+Enter back from a full-screen start gives the window that a start in a window gives.
+TEST_P(X11Window, BackFromAFullScreenStartIsTheWindowOfAWindowStart) {
+    maximize = 1;
+    for (const int surfaces : {1, 0}) {
+        SCOPED_TRACE(testing::Message() << "ddraw " << surfaces);
+        ddraw = hwstretch = surfaces;
+        window = 1;
+        open();
+        fill_red();
+        const HostRect started = settled_geometry();
+        close_all();
+
+        window = 0;
+        open();
+        fill_red();
+        settled_geometry();
+        switch_window_full_screen();
+        EXPECT_EQ(window, 1);
+        const HostRect back = settled_geometry();
+        EXPECT_EQ(rect_text(back), rect_text(started));
+        // The picture fills the window's middle.
+        EXPECT_EQ(screen_pixel_when((back.left + back.right) / 2, (back.top + back.bottom) / 2, 0xff0000), 0xff0000u);
+        close_all();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(WindowManager, X11Window, testing::Values(false, true),
+                         [](const testing::TestParamInfo<bool> &info) { return info.param ? "Openbox" : "None"; });
 
 }  // namespace
 

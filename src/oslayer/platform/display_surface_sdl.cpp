@@ -17,6 +17,8 @@ namespace {
 struct Sdl {
     SDL_Window *window = nullptr;
     bool exclusive = false;
+    SDL_DisplayMode mode{};   // the program's own mode while it holds the screen
+    bool mode_set = false;
     Uint16 saved_ramp[3][256] = {};
     bool ramp_saved = false;
     std::vector<u32> scratch;   // a 24-bit or unusual 32-bit frame as 0x00RRGGBB
@@ -55,26 +57,27 @@ void close() {
 }
 int can_stretch() { return 1; }
 
+// Holding the screen is the game window's full screen (host_window_set_full_screen): a frameless
+// window over the whole display. A display mode of the program's own is not set on the monitor:
+// the primary surface takes the mode's size and each shown frame is scaled onto the whole
+// window, as a monitor shows a mode of lower resolution; the desktop keeps its mode.
 u32 set_exclusive(int full_screen) {
     if (!sdl.window) return SURFACE_NO_DEVICE;
-    if (full_screen) {
-        SDL_DisplayMode desktop;
-        if (SDL_GetDesktopDisplayMode(display_index(), &desktop) != 0) return SURFACE_FAILED;
-        if (SDL_SetWindowDisplayMode(sdl.window, &desktop) != 0) return SURFACE_FAILED;
-        if (SDL_SetWindowFullscreen(sdl.window, SDL_WINDOW_FULLSCREEN) != 0) return SURFACE_FAILED;
-    } else if (sdl.exclusive) {
-        // The window stays over the whole desktop; the window code takes it back to a frame.
-        SDL_SetWindowFullscreen(sdl.window, SDL_WINDOW_FULLSCREEN_DESKTOP);
-    }
+    if (full_screen && !sdl.exclusive) host_window_set_full_screen(1);
+    // Leaving it, the window stays over the whole desktop; the window code takes it back to a
+    // frame.
     sdl.exclusive = full_screen != 0;
+    sdl.mode_set = false;
     return SURFACE_OK;
 }
 
 u32 get_mode(SurfaceMode *mode) {
+    if (sdl.exclusive && sdl.mode_set) {
+        *mode = mode_of(sdl.mode);
+        return SURFACE_OK;
+    }
     SDL_DisplayMode m;
-    const int r = sdl.exclusive && sdl.window ? SDL_GetWindowDisplayMode(sdl.window, &m)
-                                              : SDL_GetDesktopDisplayMode(display_index(), &m);
-    if (r != 0) return SURFACE_FAILED;
+    if (SDL_GetDesktopDisplayMode(display_index(), &m) != 0) return SURFACE_FAILED;
     *mode = mode_of(m);
     return SURFACE_OK;
 }
@@ -88,19 +91,14 @@ u32 set_mode(int width, int height, int bits, int refresh) {
         if (SDL_GetDisplayMode(display, i, &m) != 0) continue;
         if (m.w != width || m.h != height || bits_of(m.format) != bits) continue;
         if (refresh && m.refresh_rate != refresh) continue;
-        if (SDL_SetWindowDisplayMode(sdl.window, &m) != 0) return SURFACE_FAILED;
-        // Applied at once while the window is in real full screen.
-        if (SDL_SetWindowFullscreen(sdl.window, SDL_WINDOW_FULLSCREEN) != 0) return SURFACE_FAILED;
+        sdl.mode = m;
+        sdl.mode_set = true;
         return SURFACE_OK;
     }
     return SURFACE_UNSUPPORTED;
 }
 
-void restore_mode() {
-    SDL_DisplayMode desktop;
-    if (sdl.window && SDL_GetDesktopDisplayMode(display_index(), &desktop) == 0)
-        SDL_SetWindowDisplayMode(sdl.window, &desktop);
-}
+void restore_mode() { sdl.mode_set = false; }
 
 int visible_pieces() { return 1; }
 

@@ -20,14 +20,29 @@ struct Sdl {
     int canvas_w = 0, canvas_h = 0;
     int framed = 1;
     bool video_started = false;
+    struct {
+        int left, top, right, bottom;
+    } frame{};
 };
 Sdl sdl;
 
+// The window manager's frame around the client area (left, top, right, bottom), as SDL learns it
+// once a framed window is on the screen; kept for the times the window is hidden or frameless.
+// Without a window manager there is none.
+using Frame = decltype(Sdl::frame);
+Frame frame_of() {
+    if (sdl.window && sdl.framed && (SDL_GetWindowFlags(sdl.window) & SDL_WINDOW_SHOWN)) {
+        int top = 0, left = 0, bottom = 0, right = 0;
+        if (SDL_GetWindowBordersSize(sdl.window, &top, &left, &bottom, &right) == 0 && top + left + bottom + right > 0)
+            sdl.frame = {left, top, right, bottom};
+    }
+    return sdl.framed ? sdl.frame : Frame{};
+}
+
 void frame_size(int framed, int *w, int *h) {
-    // SDL places and sizes the client area; the window manager's frame lies outside it.
-    (void)framed;
-    *w = 0;
-    *h = 0;
+    frame_of();
+    *w = framed ? sdl.frame.left + sdl.frame.right : 0;
+    *h = framed ? sdl.frame.top + sdl.frame.bottom : 0;
 }
 
 int create(const char *title, const HostRect &rect, int framed) {
@@ -74,6 +89,7 @@ int create(const char *title, const HostRect &rect, int framed) {
         return 1;
     }
     sdl.framed = framed;
+    sdl.frame = {};
     return 0;
 }
 
@@ -118,18 +134,23 @@ void client_size(int *w, int *h) {
     *w = *h = 0;
     if (sdl.window) SDL_GetWindowSize(sdl.window, w, h);
 }
+// The window's rectangle is the client area with the frame around it; SDL places and sizes the
+// client area.
 void get_rect(HostRect *r) {
     int x = 0, y = 0, w = 0, h = 0;
     if (sdl.window) {
         SDL_GetWindowPosition(sdl.window, &x, &y);
         SDL_GetWindowSize(sdl.window, &w, &h);
     }
-    *r = {x, y, x + w, y + h};
+    const Frame f = frame_of();
+    *r = {x - f.left, y - f.top, x + w + f.right, y + h + f.bottom};
 }
 void set_rect(const HostRect &r) {
     if (!sdl.window) return;
-    SDL_SetWindowSize(sdl.window, std::max(1, host_rect_width(r)), std::max(1, host_rect_height(r)));
-    SDL_SetWindowPosition(sdl.window, r.left, r.top);
+    const Frame f = frame_of();
+    SDL_SetWindowSize(sdl.window, std::max(1, host_rect_width(r) - f.left - f.right),
+                      std::max(1, host_rect_height(r) - f.top - f.bottom));
+    SDL_SetWindowPosition(sdl.window, r.left + f.left, r.top + f.top);
 }
 void set_style(int framed) {
     sdl.framed = framed;
@@ -147,16 +168,37 @@ void show(int s) {
     }
 }
 int minimized() { return sdl.window && (SDL_GetWindowFlags(sdl.window) & SDL_WINDOW_MINIMIZED) ? 1 : 0; }
+// Full screen is a frameless topmost window over the whole display, placed and sized by the
+// program itself, which is all it takes on an X server without a window manager; SDL's desktop
+// full screen is asked for as well, for the window managers that keep windows in their place
+// otherwise. SDL's own full screen alone is not enough: with no window manager to carry it out
+// SDL reports the display's size for a window that keeps its old one.
 void set_full_screen(int on) {
-    if (sdl.window) SDL_SetWindowFullscreen(sdl.window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    if (!sdl.window) return;
+    if (on) {
+        SDL_Rect bounds;
+        const int display = std::max(0, SDL_GetWindowDisplayIndex(sdl.window));
+        if (SDL_GetDisplayBounds(display, &bounds) == 0) {
+            SDL_SetWindowFullscreen(sdl.window, 0);
+            SDL_SetWindowBordered(sdl.window, SDL_FALSE);
+            SDL_SetWindowAlwaysOnTop(sdl.window, SDL_TRUE);
+            SDL_SetWindowSize(sdl.window, bounds.w, bounds.h);
+            SDL_SetWindowPosition(sdl.window, bounds.x, bounds.y);
+        }
+        SDL_SetWindowFullscreen(sdl.window, SDL_WINDOW_FULLSCREEN_DESKTOP);
+    } else {
+        SDL_SetWindowFullscreen(sdl.window, 0);
+    }
 }
 void show_cursor(int s) {
     if (sdl.video_started) SDL_ShowCursor(s ? SDL_ENABLE : SDL_DISABLE);
 }
 
 void set_min_size(int w, int h) {
-    // SDL's sizes are the client area's; the frame adds nothing here.
-    if (sdl.window) SDL_SetWindowMinimumSize(sdl.window, std::max(1, w), std::max(1, h));
+    // SDL's sizes are the client area's.
+    const Frame f = frame_of();
+    if (sdl.window)
+        SDL_SetWindowMinimumSize(sdl.window, std::max(1, w - f.left - f.right), std::max(1, h - f.top - f.bottom));
 }
 
 u32 *canvas(int *w, int *h) {
