@@ -79,3 +79,16 @@ if(TARGET dozerod_test_roms)
                                ZOVI_PROGRAM="$<TARGET_FILE:zovi>")
   endif()
 endif()
+
+# The program's presentation in a real 1024 x 768 window on the test set, side by side with a bare
+# SDL2 loop on the same Xvfb server (skipped when Xvfb is missing).
+if(TARGET dozerod_test_roms)
+  zovi_bench(window_present_bench
+    SOURCES ${CMAKE_SOURCE_DIR}/bench/window_present_bench.cpp
+    DEPENDS zovi dozerod_test_roms)
+  if(TARGET window_present_bench)
+    target_link_libraries(window_present_bench PRIVATE SDL2::SDL2)
+    target_compile_definitions(window_present_bench PRIVATE ZOVI_TEST_ROMS="${ZOVI_TEST_ROMS}"
+                               ZOVI_PROGRAM="$<TARGET_FILE:zovi>")
+  endif()
+endif()
