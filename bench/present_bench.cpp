@@ -1,5 +1,5 @@
 // Presenting one 256 x 240 8-bit frame in the SDL2 window with SDL's offscreen driver: the blit
-// into the drawing buffer, its copy into the window's canvas and the one texture upload and
+// into the drawing buffer, its copy into a streaming texture of the picture's size and the one
 // present, in frames per second (counter fps).
 #include <benchmark/benchmark.h>
 

@@ -84,12 +84,7 @@ HostRect centred_in(const HostRect &area, int w, int h) {
     return {left, top, left + w, top + h};
 }
 
-void paint_black() {
-    int cw, ch;
-    host_window_client_size(&cw, &ch);
-    host_window_fill_black(0, 0, cw, ch);
-    host_window_update();
-}
+void paint_black() { host_window_present(nullptr, 0); }
 
 u32 mask_of(int loss, int pos) { return (0xffu >> loss) << pos; }
 
@@ -474,19 +469,18 @@ int present_with_gdi(PixelBitmap *bitmap, int update_all) {
     request.dirty_stride = DIRTY_GRID_STRIDE;
     run_blitter(request, update_all);
 
+    // The buffer goes to the window 1:1, centred, black around it (the host draws each frame
+    // whole, so the borders need no fill of their own).
     const int iw = vw * xs, ih = vh * ys;
     const int x = (cw - iw) / 2, y = (ch - ih) / 2;
     const ChannelShifts &s = channel_shifts;
-    const u32 masks[3] = {mask_of(s.red_loss, s.red_pos16), mask_of(s.green_loss, s.green_pos16),
-                          mask_of(s.blue_loss, s.blue_pos16)};
-    host_window_draw(dib_buffer.data(), pitch, d, display_colour_table, masks, x, y, iw, ih);
-    if (update_all) {
-        if (x > 0) host_window_fill_black(0, 0, x, ch);
-        if (x + iw < cw) host_window_fill_black(x + iw, 0, cw - x - iw, ch);
-        if (y > 0) host_window_fill_black(0, 0, cw, y);
-        if (y + ih < ch) host_window_fill_black(0, y + ih, cw, ch - y - ih);
+    HostImage image{dib_buffer.data(), pitch, d, display_colour_table, 0, 0, 0, iw, ih, {x, y, x + iw, y + ih}};
+    if (d == 16) {
+        image.red_mask = mask_of(s.red_loss, s.red_pos16);
+        image.green_mask = mask_of(s.green_loss, s.green_pos16);
+        image.blue_mask = mask_of(s.blue_loss, s.blue_pos16);
     }
-    host_window_update();
+    host_window_present(&image, 1);
     return 1;
 }
 

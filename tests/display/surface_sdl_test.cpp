@@ -78,6 +78,29 @@ TEST_F(SurfaceSdl, WindowAndFullScreenDrawThroughTheSurfaces) {
     }
 }
 
+// With the device's stretch, a frame reaches the window as the stretch surface's pixels (the
+// visible area and its one-pixel border), which the renderer scales, not as a copy of the
+// screen's size; in a window and in full screen.
+TEST_F(SurfaceSdl, AStretchedFrameGoesToTheWindowAtTheStretchSurfacesSize) {
+    hwstretch = 1;
+    for (const int w : {1, 0}) {
+        SCOPED_TRACE(w);
+        window = w;
+        open();
+        ASSERT_TRUE(directdraw_running());
+        if (window) host_window_set_rect(HostRect{0, 0, 1024, 768});
+        for (int i = 0; i < 3; i++) {
+            drain_window_messages();
+            ASSERT_EQ(present_with_directdraw(bitmap, i == 0), 1);
+            EXPECT_EQ(host_window_uploaded_pixels(), 258L * 242) << "frame " << i;
+        }
+        osd_teardown_display();
+        osd_release_bitmap(bitmap);
+        bitmap = nullptr;
+        osd_stop_system();
+    }
+}
+
 TEST_F(SurfaceSdl, AKnownBitmapReachesTheWindowsPixels) {
     // The offscreen driver writes every presented frame to a BMP file in the working folder.
     char folder[] = "/tmp/zovi_surface_sdl_XXXXXX";

@@ -230,41 +230,66 @@ TEST_F(WindowTest, PartialUpdatesCopyOnlyTheDirtyBlocks) {
 
 namespace {
 
-// The canvas copy takes a row whose visible source bytes repeat the row above from the row drawn
-// above; a row that differs only in its last visible byte, or only in bytes clipped away, is
-// drawn for itself (8 and 32 bits, the image 2 pixels off the left edge).
-TEST_F(WindowTest, CanvasRowsRepeatOnlyWhereTheirVisibleSourceRepeats) {
+// The images of a frame go onto their rectangles in order over black, scaled and clipped to the
+// client area: an 8-bit one at 2 x 2 partly off the left edge, a 5-6-5 one at 2 x 2 in the
+// bottom-right corner and a 32-bit pixel over the first.
+TEST_F(WindowTest, PresentedImagesAreScaledOntoTheirRectanglesInOrderAndClipped) {
     open();
-    host_window_set_rect(HostRect{0, 0, 100, 100});
+    host_window_set_rect(HostRect{0, 0, 100 + 8, 100 + 30});
     u8 colours[256][4] = {};
     colours[1][2] = 0xff;   // red
     colours[2][1] = 0xff;   // green
     colours[3][0] = 0xff;   // blue
-    const int rows = 5, width = 8, x = -2, y = 3;
-    // Rows 0 and 1 alike; row 2 differs in its last byte; row 3 repeats row 2; row 4 differs from
-    // row 3 only in byte 0, which is clipped away.
-    u8 bytes[rows][width];
-    u32 words[rows][width];
-    for (int r = 0; r < rows; r++)
-        for (int c = 0; c < width; c++) {
-            bytes[r][c] = (r == 2 || r == 3) && c == width - 1 ? 2 : (r == 4 && c == 0 ? 3 : 1);
-            words[r][c] = bytes[r][c] == 2 ? 0x00ff00u : (bytes[r][c] == 3 ? 0x0000ffu : 0xff0000u);
+    const u32 rgb[4] = {0, 0xff0000, 0x00ff00, 0x0000ff};
+    const u8 bytes[2][4] = {{1, 2, 3, 1}, {2, 2, 2, 3}};
+    const u16 words[2] = {0xf800, 0x07e0};
+    const u32 pixel = 0x123456;
+    const HostImage images[3] = {
+        {bytes, 4, 8, colours, 0, 0, 0, 4, 2, {-2, 3, 6, 7}},
+        {words, 4, 16, nullptr, 0xf800, 0x07e0, 0x001f, 2, 1, {96, 98, 100, 100}},
+        {&pixel, 4, 32, nullptr, 0, 0, 0, 1, 1, {4, 5, 5, 6}},
+    };
+    host_window_present(images, 3);
+    EXPECT_EQ(host_window_uploaded_pixels(), 8 + 2 + 1);
+    int w, h;
+    const u32 *canvas = host_headless_canvas(&w, &h);
+    ASSERT_NE(canvas, nullptr);
+    ASSERT_EQ(w, 100);
+    for (int y = 0; y < 8; y++)
+        for (int x = 0; x < 8; x++) {
+            u32 want = 0;
+            if (y >= 3 && y < 7 && x < 6) want = rgb[bytes[(y - 3) / 2][(x + 2) / 2]];
+            if (x == 4 && y == 5) want = pixel;
+            EXPECT_EQ(canvas[y * w + x], want) << "at " << x << "," << y;
         }
-    for (int depth : {8, 32}) {
-        host_window_fill_black(0, 0, 100, 100);
-        if (depth == 8)
-            host_window_draw(bytes, width, 8, colours, nullptr, x, y, width, rows);
-        else
-            host_window_draw(words, width * 4, 32, nullptr, nullptr, x, y, width, rows);
-        host_window_update();
-        int w, h;
-        const u32 *canvas = host_headless_canvas(&w, &h);
-        ASSERT_NE(canvas, nullptr);
-        for (int r = 0; r < rows; r++)
-            for (int c = -x; c < width; c++)
-                EXPECT_EQ(canvas[(y + r) * w + x + c], words[r][c]) << depth << " bits, row " << r << " column " << c;
-        EXPECT_EQ(canvas[(y + rows) * w], 0u) << depth << " bits";
+    for (int x = 94; x < 100; x++) {
+        const u32 want = x < 96 ? 0 : (x < 98 ? 0xff0000u : 0x00ff00u);
+        EXPECT_EQ(canvas[98 * w + x], want) << x;
+        EXPECT_EQ(canvas[99 * w + x], want) << x;
     }
+    EXPECT_EQ(canvas[97 * w + 97], 0u);
+    host_window_present(nullptr, 0);   // no images: all black
+    canvas = host_headless_canvas(&w, &h);
+    EXPECT_EQ(canvas[5 * w + 4], 0u);
+    EXPECT_EQ(host_window_uploaded_pixels(), 0);
+}
+
+// A frame reaches the window as the picture the blitters made, at its own size, not as a canvas
+// of the client's size: 256 x 240 at 3 x 3 in a 1024 x 768 client is 768 x 720 pixels.
+TEST_F(WindowTest, AFrameGoesToTheWindowAtThePicturesOwnSize) {
+    open();
+    host_window_set_rect(HostRect{0, 0, 1024 + 8, 768 + 30});
+    for (int y = 0; y < 240; y++) std::memset(bitmap->line[y], 5, 256);
+    set_palette_entry(5, 0x40, 0x80, 0xc0);
+    present_frame(bitmap, 0);
+    EXPECT_EQ(host_window_uploaded_pixels(), 768L * 720);
+    int w, h;
+    const u32 *canvas = host_headless_canvas(&w, &h);
+    ASSERT_NE(canvas, nullptr);
+    EXPECT_EQ(canvas[24 * w + 128], 0x4080c0u);
+    EXPECT_EQ(canvas[743 * w + 895], 0x4080c0u);
+    EXPECT_EQ(canvas[24 * w + 127], 0u);
+    EXPECT_EQ(canvas[744 * w + 895], 0u);
 }
 
 }  // namespace

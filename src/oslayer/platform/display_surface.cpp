@@ -1,7 +1,7 @@
 // The display surfaces as memory, shared by both backends: the device's state, the surfaces
-// with their flipping chains, locks, fills and stretching copies, palettes, gamma controls and
-// clippers. The backend in use supplies the modes, shows the front surface and may script the
-// result of any operation.
+// with their flipping chains, locks, fills and stretching copies (onto the primary's chain kept
+// for the show to scale), palettes, gamma controls and clippers. The backend in use supplies the
+// modes, shows the front surface and may script the result of any operation.
 #include "oslayer/platform/display_surface.h"
 
 #include <algorithm>
@@ -11,10 +11,20 @@
 
 #include "oslayer/platform/display_surface_backend.h"
 
+// One buffer of a surface: its memory, whether all of it is known to be 0 (black), and a
+// stretched copy that waits over it for the show (see SurfaceLayer).
+struct SurfaceBuffer {
+    std::vector<u8> memory;
+    bool black = true;
+    bool layered = false;
+    std::vector<u8> layer_pixels;
+    SurfaceLayer layer{};
+};
+
 struct HostSurface {
     HostSurface *owner = nullptr;        // a back buffer: its primary
     HostSurface *back = nullptr;         // a primary with a chain: its back buffer
-    std::vector<std::vector<u8>> buffers;   // a primary: 1 or 3 buffers; others: 1
+    std::vector<SurfaceBuffer> buffers;  // a primary: 1 or 3 buffers; others: 1
     int front = 0;                       // a primary: the buffer shown
     int width = 0, height = 0, pitch = 0;
     SurfaceFormat format{};
@@ -66,9 +76,30 @@ int bytes_of(int bits) { return (bits + 7) / 8; }
 int pitch_for(int width, int bits) { return (width * bytes_of(bits) + 63) & ~63; }
 
 // The buffer a surface writes into.
-std::vector<u8> &memory_of(HostSurface *s) {
+SurfaceBuffer &buffer_of(HostSurface *s) {
     if (s->owner) return s->owner->buffers[(s->owner->front + 1) % s->owner->buffers.size()];
     return s->buffers[s->front];
+}
+
+SurfaceDesc desc_of(HostSurface *s, SurfaceBuffer &b) {
+    return {s->width, s->height, s->pitch, b.memory.data(), s->format};
+}
+
+// The stretched copy over a buffer carried out into its memory.
+void settle_layer(HostSurface *s, SurfaceBuffer &b) {
+    if (!b.layered) return;
+    const SurfaceDesc &l = b.layer.source;
+    surface_stretch_pixels(desc_of(s, b), b.layer.dest, l, HostRect{0, 0, l.width, l.height});
+    b.layered = false;
+    b.black = false;
+}
+
+bool covers(const HostRect &outer, const HostRect &inner) {
+    return outer.left <= inner.left && outer.top <= inner.top && outer.right >= inner.right &&
+           outer.bottom >= inner.bottom;
+}
+bool overlaps(const HostRect &a, const HostRect &b) {
+    return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
 }
 
 bool valid_surface(HostSurface *s) { return device.open && holds(device.surfaces, s); }
@@ -109,16 +140,18 @@ HostSurface *make_surface(int width, int height, const SurfaceFormat &format, in
     s->format = format;
     s->pitch = pitch_for(width, format.bits);
     s->generation = device.generation;
-    s->buffers.assign(buffers, std::vector<u8>(static_cast<size_t>(s->pitch) * height, 0));
+    s->buffers.resize(buffers);
+    for (SurfaceBuffer &b : s->buffers) b.memory.assign(static_cast<size_t>(s->pitch) * height, 0);
     HostSurface *raw = s.get();
     device.surfaces.push_back(std::move(s));
     return raw;
 }
 
 u32 show_front(HostSurface *p) {
-    SurfaceDesc d{p->width, p->height, p->pitch, p->buffers[p->front].data(), p->format};
-    const u8(*palette)[4] = p->format.bits == 8 && p->palette ? p->palette->entries : nullptr;
-    return backend->show(d, palette, p->front);
+    SurfaceBuffer &b = p->buffers[p->front];
+    SurfaceShow frame{desc_of(p, b), p->format.bits == 8 && p->palette ? p->palette->entries : nullptr, p->front,
+                      b.black, b.layered ? &b.layer : nullptr};
+    return backend->show(frame);
 }
 }  // namespace
 
@@ -292,7 +325,10 @@ u32 surface_lock(HostSurface *s, int wait, SurfaceDesc *desc) {
     if (lost(s)) return SURFACE_LOST;
     if (s->locked) return SURFACE_BUSY;
     s->locked = true;
-    *desc = {s->width, s->height, s->pitch, memory_of(s).data(), s->format};
+    SurfaceBuffer &b = buffer_of(s);
+    settle_layer(s, b);
+    b.black = false;   // written through the pointer
+    *desc = desc_of(s, b);
     return SURFACE_OK;
 }
 
@@ -309,7 +345,18 @@ u32 surface_fill(HostSurface *s, const HostRect &rect, u32 colour) {
     if (s->locked) return SURFACE_BUSY;
     const HostRect c = clip_to(rect, s->width, s->height);
     const int bytes = bytes_of(s->format.bits);
-    std::vector<u8> &m = memory_of(s);
+    SurfaceBuffer &b = buffer_of(s);
+    if (b.layered && overlaps(c, b.layer.dest)) {
+        if (covers(c, clip_to(b.layer.dest, s->width, s->height)))
+            b.layered = false;   // painted over whole
+        else
+            settle_layer(s, b);
+    }
+    if (colour != 0)
+        b.black = false;
+    else if (covers(c, HostRect{0, 0, s->width, s->height}))
+        b.black = true;
+    std::vector<u8> &m = b.memory;
     for (int y = c.top; y < c.bottom; y++) {
         u8 *row = m.data() + static_cast<size_t>(y) * s->pitch;
         for (int x = c.left; x < c.right; x++) store_pixel(row + static_cast<size_t>(x) * bytes, bytes, colour);
@@ -329,18 +376,49 @@ u32 surface_stretch_blt(HostSurface *dst, const HostRect &dst_rect, HostSurface 
     const int sw = host_rect_width(src_rect), sh = host_rect_height(src_rect);
     if (dw <= 0 || dh <= 0 || sw <= 0 || sh <= 0) return SURFACE_INVALID;
     if ((dw != sw || dh != sh) && !backend->can_stretch()) return SURFACE_UNSUPPORTED;
-    // Nearest pixel: destination pixel (x, y) of the rectangle takes source pixel
-    // (x * sw / dw, y * sh / dh); pixels outside either surface are left out. The column map is
-    // worked out once, and a row that repeats the source row above is copied from it.
-    const HostRect dc = clip_to(dst_rect, dst->width, dst->height);
-    const int bytes = bytes_of(dst->format.bits);
-    const std::vector<u8> &sm = memory_of(src);
-    std::vector<u8> &dm = memory_of(dst);
+    SurfaceBuffer &from = buffer_of(src);
+    settle_layer(src, from);
+    SurfaceBuffer &to = buffer_of(dst);
+    const SurfaceDesc source = desc_of(src, from);
+    // Onto the screen's chain the copy waits for the show, which scales it; a copy of a source
+    // that reaches past its surface is carried out at once.
+    const bool onto_screen = dst->is_primary || dst->owner;
+    if (onto_screen && covers(HostRect{0, 0, src->width, src->height}, src_rect)) {
+        if (to.layered && !covers(dst_rect, to.layer.dest)) settle_layer(dst, to);
+        const int bytes = bytes_of(src->format.bits);
+        const int row = sw * bytes;
+        to.layer_pixels.resize(static_cast<size_t>(row) * sh);
+        for (int y = 0; y < sh; y++)
+            std::memcpy(to.layer_pixels.data() + static_cast<size_t>(y) * row,
+                        from.memory.data() + static_cast<size_t>(src_rect.top + y) * src->pitch +
+                            static_cast<size_t>(src_rect.left) * bytes,
+                        row);
+        to.layer = {SurfaceDesc{sw, sh, row, to.layer_pixels.data(), src->format}, dst_rect};
+        to.layered = true;
+        return SURFACE_OK;
+    }
+    settle_layer(dst, to);
+    to.black = false;
+    surface_stretch_pixels(desc_of(dst, to), dst_rect, source, src_rect);
+    return SURFACE_OK;
+}
+
+void surface_stretch_pixels(const SurfaceDesc &dst, const HostRect &dst_rect, const SurfaceDesc &src,
+                            const HostRect &src_rect) {
+    const int dw = host_rect_width(dst_rect), dh = host_rect_height(dst_rect);
+    const int sw = host_rect_width(src_rect), sh = host_rect_height(src_rect);
+    if (dw <= 0 || dh <= 0 || sw <= 0 || sh <= 0) return;
+    // The column map is worked out once, and a row that repeats the source row above is copied
+    // from it.
+    const HostRect dc = clip_to(dst_rect, dst.width, dst.height);
+    const int bytes = bytes_of(dst.format.bits);
+    const u8 *sm = static_cast<const u8 *>(src.bits);
+    u8 *dm = static_cast<u8 *>(dst.bits);
     int first = dc.right, last = dc.left;   // the columns with a source pixel
     std::vector<int> column(static_cast<size_t>(std::max(0, dc.right - dc.left)));
     for (int x = dc.left; x < dc.right; x++) {
         const int sx = src_rect.left + static_cast<int>(static_cast<s64>(x - dst_rect.left) * sw / dw);
-        const bool inside = sx >= 0 && sx < src->width;
+        const bool inside = sx >= 0 && sx < src.width;
         column[x - dc.left] = inside ? sx * bytes : -1;
         if (inside) {
             first = std::min(first, x);
@@ -351,14 +429,14 @@ u32 surface_stretch_blt(HostSurface *dst, const HostRect &dst_rect, HostSurface 
     const u8 *previous_row = nullptr;
     for (int y = dc.top; y < dc.bottom && first < last; y++) {
         const int sy = src_rect.top + static_cast<int>(static_cast<s64>(y - dst_rect.top) * sh / dh);
-        if (sy < 0 || sy >= src->height) continue;
-        u8 *drow = dm.data() + static_cast<size_t>(y) * dst->pitch;
+        if (sy < 0 || sy >= src.height) continue;
+        u8 *drow = dm + static_cast<size_t>(y) * dst.pitch;
         if (sy == previous_sy) {
             std::memcpy(drow + static_cast<size_t>(first) * bytes, previous_row + static_cast<size_t>(first) * bytes,
                         static_cast<size_t>(last - first) * bytes);
             continue;
         }
-        const u8 *srow = sm.data() + static_cast<size_t>(sy) * src->pitch;
+        const u8 *srow = sm + static_cast<size_t>(sy) * src.pitch;
         const int *map = column.data() - dc.left;
         if (bytes == 4) {
             for (int x = first; x < last; x++)
@@ -370,7 +448,6 @@ u32 surface_stretch_blt(HostSurface *dst, const HostRect &dst_rect, HostSurface 
         previous_sy = sy;
         previous_row = drow;
     }
-    return SURFACE_OK;
 }
 
 u32 surface_flip(HostSurface *primary) {

@@ -14,11 +14,13 @@
 //
 // Surfaces are memory; what the screen shows is the front surface of the primary's chain:
 // surface_flip shows a new front buffer, surface_show shows what was written into a primary
-// without back buffers. Two backends: SDL2 (full screen through SDL_SetWindowDisplayMode and
-// real full screen, each shown frame copied into the game window and uploaded to its one
-// streaming texture) and headless (the desktop, the window's visibility and every failure path
-// scripted; the shown frames kept for tests). Switch with display_surface_use_headless before
-// the device is opened.
+// without back buffers. A stretching copy onto the primary's chain is left to the show, which
+// scales it (the host's renderer does it), as a display device stretches on its own. Two
+// backends: SDL2 (full screen is the game window over the whole display, a display mode of the
+// program's own the size of the primary surface, scaled onto the window; each shown frame goes
+// to the window as images that its renderer scales) and headless (the desktop, the window's
+// visibility and every failure path scripted; the shown frames kept for tests). Switch with
+// display_surface_use_headless before the device is opened.
 #pragma once
 #include <vector>
 

@@ -47,9 +47,21 @@ u32 set_mode(int width, int height, int bits, int refresh) {
 void restore_mode() { hs.mode = hs.desktop; }
 int visible_pieces() { return hs.pieces; }
 
-u32 show(const SurfaceDesc &front, const u8 (*palette)[4], int buffer) {
+u32 show(const SurfaceShow &frame) {
+    // The front surface with the stretched copy carried out over it, in memory of its own.
+    const SurfaceDesc &shown = frame.front;
+    std::vector<u8> memory;
+    SurfaceDesc front = shown;
+    if (frame.layer) {
+        memory.assign(static_cast<const u8 *>(shown.bits), static_cast<const u8 *>(shown.bits) +
+                                                              static_cast<size_t>(shown.pitch) * shown.height);
+        front.bits = memory.data();
+        const SurfaceDesc &l = frame.layer->source;
+        surface_stretch_pixels(front, frame.layer->dest, l, HostRect{0, 0, l.width, l.height});
+    }
+    const u8 (*palette)[4] = frame.palette;
     SurfaceShownFrame f{front.width, front.height, std::vector<u32>(static_cast<size_t>(front.width) * front.height),
-                        buffer};
+                        frame.buffer};
     const int bytes = (front.format.bits + 7) / 8;
     for (int y = 0; y < front.height; y++) {
         const u8 *row = static_cast<const u8 *>(front.bits) + static_cast<size_t>(y) * front.pitch;

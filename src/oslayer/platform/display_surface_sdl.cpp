@@ -1,9 +1,9 @@
-// The SDL2 display device of the game window. Holding the screen is SDL's real full screen in a
-// display mode of the program's own (SDL_SetWindowDisplayMode, the desktop's mode until one is
-// set); sharing it is the window as it is. A shown surface is copied into the game window's
-// drawing canvas and uploaded to its one streaming texture (host_window_draw and
-// host_window_update). The gamma ramp is the window's, and the one of before comes back when it
-// is released. SDL does not tell when the vertical blank begins: the waits return at once.
+// The SDL2 display device of the game window. Holding the screen is the window's full screen, in
+// a display mode of the program's own (the desktop's until one is set); sharing it is the window
+// as it is. A shown surface goes to the window as images of host_window_present: the front
+// surface over the whole client area and a stretched copy over it, each in a texture of its own
+// size that the renderer scales. The gamma ramp is the window's, and the one of before comes back
+// when it is released. SDL does not tell when the vertical blank begins: the waits return at once.
 #include <SDL.h>
 
 #include <algorithm>
@@ -21,7 +21,6 @@ struct Sdl {
     bool mode_set = false;
     Uint16 saved_ramp[3][256] = {};
     bool ramp_saved = false;
-    std::vector<u32> scratch;   // a 24-bit or unusual 32-bit frame as 0x00RRGGBB
 };
 Sdl sdl;
 
@@ -50,11 +49,7 @@ u32 open() {
     sdl.exclusive = false;
     return SURFACE_OK;
 }
-void close() {
-    sdl.window = nullptr;
-    sdl.scratch.clear();
-    sdl.scratch.shrink_to_fit();
-}
+void close() { sdl.window = nullptr; }
 int can_stretch() { return 1; }
 
 // Holding the screen is the game window's full screen (host_window_set_full_screen): a frameless
@@ -102,39 +97,37 @@ void restore_mode() { sdl.mode_set = false; }
 
 int visible_pieces() { return 1; }
 
-u32 show(const SurfaceDesc &front, const u8 (*palette)[4], int) {
+HostImage image_of(const SurfaceDesc &d, const u8 (*colours)[4], const HostRect &dest) {
+    return {d.bits, d.pitch, d.format.bits, colours, d.format.red_mask, d.format.green_mask, d.format.blue_mask,
+            d.width, d.height, dest};
+}
+
+// The front surface fills the window's client area, scaled when a mode of the program's own is
+// smaller or larger than the window; the stretched copy over it goes onto its rectangle scaled
+// the same way. A black front surface under the copy needs no image of its own.
+u32 show(const SurfaceShow &frame) {
     if (!sdl.window) return SURFACE_NO_DEVICE;
-    const SurfaceFormat &f = front.format;
-    if (f.bits == 8) {
-        u8 colours[256][4] = {};
-        if (palette)
-            for (int i = 0; i < 256; i++) {
-                colours[i][0] = palette[i][2];
-                colours[i][1] = palette[i][1];
-                colours[i][2] = palette[i][0];
-            }
-        host_window_draw(front.bits, front.pitch, 8, colours, nullptr, 0, 0, front.width, front.height);
-    } else if (f.bits == 15 || f.bits == 16) {
-        const u32 masks[3] = {f.red_mask, f.green_mask, f.blue_mask};
-        host_window_draw(front.bits, front.pitch, 16, nullptr, masks, 0, 0, front.width, front.height);
-    } else if (f.bits == 32 && f.red_mask == 0xff0000 && f.green_mask == 0xff00 && f.blue_mask == 0xff) {
-        host_window_draw(front.bits, front.pitch, 32, nullptr, nullptr, 0, 0, front.width, front.height);
-    } else {
-        const int bytes = (f.bits + 7) / 8;
-        sdl.scratch.resize(static_cast<size_t>(front.width) * front.height);
-        for (int y = 0; y < front.height; y++) {
-            const u8 *row = static_cast<const u8 *>(front.bits) + static_cast<size_t>(y) * front.pitch;
-            for (int x = 0; x < front.width; x++) {
-                u32 v = 0;
-                for (int i = 0; i < bytes; i++) v |= u32(row[x * bytes + i]) << (8 * i);
-                sdl.scratch[static_cast<size_t>(y) * front.width + x] = surface_channel_8bit(v, f.red_mask) << 16 |
-                                                                        surface_channel_8bit(v, f.green_mask) << 8 |
-                                                                        surface_channel_8bit(v, f.blue_mask);
-            }
+    const SurfaceDesc &front = frame.front;
+    u8 colours[256][4] = {};
+    if (frame.palette)
+        for (int i = 0; i < 256; i++) {
+            colours[i][0] = frame.palette[i][2];
+            colours[i][1] = frame.palette[i][1];
+            colours[i][2] = frame.palette[i][0];
         }
-        host_window_draw(sdl.scratch.data(), front.width * 4, 32, nullptr, nullptr, 0, 0, front.width, front.height);
-    }
-    host_window_update();
+    int cw = 0, ch = 0;
+    host_window_client_size(&cw, &ch);
+    auto to_client = [&](const HostRect &r) {
+        const int w = std::max(front.width, 1), h = std::max(front.height, 1);
+        return HostRect{static_cast<int>(static_cast<s64>(r.left) * cw / w), static_cast<int>(static_cast<s64>(r.top) * ch / h),
+                        static_cast<int>(static_cast<s64>(r.right) * cw / w),
+                        static_cast<int>(static_cast<s64>(r.bottom) * ch / h)};
+    };
+    HostImage images[2];
+    int count = 0;
+    if (!frame.front_black) images[count++] = image_of(front, colours, HostRect{0, 0, cw, ch});
+    if (frame.layer) images[count++] = image_of(frame.layer->source, colours, to_client(frame.layer->dest));
+    host_window_present(images, count);
     return SURFACE_OK;
 }
 

@@ -1,16 +1,18 @@
-// The window calls, handed to the backend in use; the drawing into the backend's canvas is
-// shared by both.
+// The window calls, handed to the backend in use, and the conversion of an image's rows to
+// 0x00RRGGBB pixels that both backends use.
 #include "oslayer/platform/host_window.h"
 
 #include <algorithm>
 #include <bit>
 #include <cstddef>
 #include <cstring>
+#include <vector>
 
 #include "oslayer/platform/host_window_backend.h"
 
 namespace {
 const HostWindowBackend *backend = &host_window_sdl_backend;
+long uploaded_pixels;
 
 // Position and width of a channel mask: 8-bit values are rebuilt by shifting the field up to
 // the top of the byte and repeating its high bits below.
@@ -31,7 +33,84 @@ u32 expand(u32 pixel, Channel c) {
     v <<= 8 - c.bits;
     return v | (v >> c.bits);
 }
+
+// 16-bit pixels go through a table of every value, made again when the masks change.
+struct Table16 {
+    u32 masks[3] = {};
+    std::vector<u32> rgb;
+};
+Table16 table16;
+
+const u32 *table_for(const HostImage &image) {
+    if (table16.rgb.empty() || table16.masks[0] != image.red_mask || table16.masks[1] != image.green_mask ||
+        table16.masks[2] != image.blue_mask) {
+        const Channel r = channel_of(image.red_mask), g = channel_of(image.green_mask),
+                      b = channel_of(image.blue_mask);
+        table16.rgb.resize(65536);
+        for (u32 p = 0; p < 65536; p++) table16.rgb[p] = expand(p, r) << 16 | expand(p, g) << 8 | expand(p, b);
+        table16.masks[0] = image.red_mask;
+        table16.masks[1] = image.green_mask;
+        table16.masks[2] = image.blue_mask;
+    }
+    return table16.rgb.data();
+}
 }  // namespace
+
+void host_image_pixels(const HostImage &image, u32 *out, int out_pitch) {
+    const int w = image.width;
+    auto row_of = [&](int y) { return static_cast<const u8 *>(image.bits) + static_cast<ptrdiff_t>(y) * image.pitch; };
+    auto out_row = [&](int y) { return reinterpret_cast<u32 *>(reinterpret_cast<u8 *>(out) + static_cast<ptrdiff_t>(y) * out_pitch); };
+    switch (image.depth) {
+    case 8: {
+        u32 table[256];
+        for (int i = 0; i < 256; i++) {
+            const u8 *c = image.colours ? image.colours[i] : nullptr;
+            table[i] = c ? (u32(c[2]) << 16 | u32(c[1]) << 8 | c[0]) : 0;
+        }
+        for (int y = 0; y < image.height; y++) {
+            const u8 *s = row_of(y);
+            u32 *d = out_row(y);
+            for (int x = 0; x < w; x++) d[x] = table[s[x]];
+        }
+        return;
+    }
+    case 15:
+    case 16: {
+        const u32 *table = table_for(image);
+        for (int y = 0; y < image.height; y++) {
+            const u16 *s = reinterpret_cast<const u16 *>(row_of(y));
+            u32 *d = out_row(y);
+            for (int x = 0; x < w; x++) d[x] = table[s[x]];
+        }
+        return;
+    }
+    case 32:
+        if ((image.red_mask == 0 && image.green_mask == 0 && image.blue_mask == 0) ||
+            (image.red_mask == 0xff0000 && image.green_mask == 0xff00 && image.blue_mask == 0xff)) {
+            // The texture's pixels ignore the top byte.
+            for (int y = 0; y < image.height; y++) std::memcpy(out_row(y), row_of(y), static_cast<size_t>(w) * 4);
+            return;
+        }
+        [[fallthrough]];
+    case 24: {
+        const int bytes = image.depth / 8;
+        const Channel r = channel_of(image.red_mask), g = channel_of(image.green_mask),
+                      b = channel_of(image.blue_mask);
+        for (int y = 0; y < image.height; y++) {
+            const u8 *s = row_of(y);
+            u32 *d = out_row(y);
+            for (int x = 0; x < w; x++) {
+                u32 v = 0;
+                for (int i = 0; i < bytes; i++) v |= u32(s[x * bytes + i]) << (8 * i);
+                d[x] = expand(v, r) << 16 | expand(v, g) << 8 | expand(v, b);
+            }
+        }
+        return;
+    }
+    default:
+        for (int y = 0; y < image.height; y++) std::fill(out_row(y), out_row(y) + w, 0u);
+    }
+}
 
 void host_window_use_headless(int on) {
     backend = on ? &host_window_headless_backend : &host_window_sdl_backend;
@@ -56,60 +135,12 @@ int host_window_minimized() { return backend->minimized(); }
 void host_window_set_full_screen(int on) { backend->set_full_screen(on); }
 void host_window_show_cursor(int show) { backend->show_cursor(show); }
 void host_window_set_min_size(int width, int height) { backend->set_min_size(width, height); }
-void host_window_update() { backend->update(); }
+void host_window_present(const HostImage *images, int count) {
+    uploaded_pixels = 0;
+    for (int i = 0; i < count; i++)
+        if (images[i].bits && images[i].width > 0 && images[i].height > 0)
+            uploaded_pixels += static_cast<long>(images[i].width) * images[i].height;
+    backend->present(images, count);
+}
+long host_window_uploaded_pixels() { return uploaded_pixels; }
 int host_window_output_seen() { return backend->output_seen(); }
-
-void host_window_draw(const void *bits, int pitch, int depth, const u8 (*colours)[4],
-                      const u32 masks[3], int x, int y, int width, int height) {
-    int cw = 0, ch = 0;
-    u32 *canvas = backend->canvas(&cw, &ch);
-    if (!canvas || !bits) return;
-    const int x0 = std::max(x, 0), y0 = std::max(y, 0);
-    const int x1 = std::min(x + width, cw), y1 = std::min(y + height, ch);
-    if (x0 >= x1 || y0 >= y1) return;
-    if (depth != 8 && depth != 16 && depth != 32) return;
-    const Channel r = channel_of(masks ? masks[0] : 0), g = channel_of(masks ? masks[1] : 0),
-                  b = channel_of(masks ? masks[2] : 0);
-    u32 table[256];
-    if (depth == 8)
-        for (int i = 0; i < 256; i++)
-            table[i] = colours ? (u32(colours[i][2]) << 16 | u32(colours[i][1]) << 8 | colours[i][0]) : 0;
-    const int sx = x0 - x;
-    const size_t row_bytes = static_cast<size_t>(x1 - x0) * (depth / 8);
-    const u8 *above = nullptr;   // the source of the row drawn last, just above
-    for (int row = y0; row < y1; row++) {
-        const u8 *src = static_cast<const u8 *>(bits) + static_cast<ptrdiff_t>(row - y) * pitch;
-        u32 *dst = canvas + static_cast<size_t>(row) * cw;
-        // A row whose source repeats the one above (a picture scaled up in height) gets a copy
-        // of the row drawn above: the same bytes give the same colours.
-        const u8 *first = src + static_cast<ptrdiff_t>(sx) * (depth / 8);
-        const bool repeat = above && std::memcmp(first, above, row_bytes) == 0;
-        above = first;
-        if (repeat) {
-            std::memcpy(dst + x0, dst - cw + x0, static_cast<size_t>(x1 - x0) * sizeof(u32));
-            continue;
-        }
-        if (depth == 8) {
-            for (int col = x0; col < x1; col++) dst[col] = table[src[sx + col - x0]];
-        } else if (depth == 16) {
-            const u16 *s = reinterpret_cast<const u16 *>(src) + sx;
-            for (int col = x0; col < x1; col++) {
-                const u32 p = s[col - x0];
-                dst[col] = expand(p, r) << 16 | expand(p, g) << 8 | expand(p, b);
-            }
-        } else if (depth == 32) {
-            const u32 *s = reinterpret_cast<const u32 *>(src) + sx;
-            for (int col = x0; col < x1; col++) dst[col] = s[col - x0] & 0xffffff;
-        }
-    }
-}
-
-void host_window_fill_black(int x, int y, int width, int height) {
-    int cw = 0, ch = 0;
-    u32 *canvas = backend->canvas(&cw, &ch);
-    if (!canvas) return;
-    const int x0 = std::max(x, 0), y0 = std::max(y, 0);
-    const int x1 = std::min(x + width, cw), y1 = std::min(y + height, ch);
-    for (int row = y0; row < y1; row++)
-        std::fill(canvas + static_cast<size_t>(row) * cw + x0, canvas + static_cast<size_t>(row) * cw + x1, 0u);
-}

@@ -1,13 +1,15 @@
 // The game window as the OS layer's window code sees it: one window with a title, an outer
 // rectangle on the desktop (the client area plus the frame that the host adds), a framed or a
-// frameless topmost style, shown or hidden, desktop full screen; and its drawing: a 1:1 copy of
-// a top-down 8-, 16- or 32-bit buffer into the client area (8-bit through a colour table,
-// 16-bit by its channel masks), black fills, and one upload to the screen per frame.
+// frameless topmost style, shown or hidden, full screen; and its drawing: each frame is a few
+// images (top-down 8-, 15/16-, 24- or 32-bit buffers; 8-bit through a colour table, the others
+// by their channel masks), each scaled by the host onto a rectangle of the client area over black,
+// and shown at once.
 //
-// Two backends: SDL2 (an SDL_Window, a renderer and one streaming texture of the client size,
-// uploaded once per frame by host_window_update) and a headless one (an in-memory canvas, a
-// scripted desktop and frame size). Switch with host_window_use_headless before the window is
-// made. The window's events reach the OS layer through the one event pump (events.h).
+// Two backends: SDL2 (an SDL_Window and a renderer; each image goes into a streaming texture of
+// its own size, written straight while locked, that the renderer scales onto its rectangle) and a
+// headless one (an in-memory canvas of the client size, a scripted desktop and frame size).
+// Switch with host_window_use_headless before the window is made. The window's events reach the
+// OS layer through the one event pump (events.h).
 #pragma once
 #include "core/types.h"
 
@@ -43,14 +45,28 @@ void host_window_show_cursor(int show);
 // The smallest outer size that the user may drag the window to.
 void host_window_set_min_size(int width, int height);
 
-// Copies width x height pixels of a top-down buffer 1:1 to the client area at (x, y), clipped
-// to the client area. depth 8: each byte indexes colours (blue, green, red, spare); depth 16:
-// pixels taken apart by masks[0..2] (red, green, blue); depth 32: 0x00RRGGBB.
-void host_window_draw(const void *bits, int pitch, int depth, const u8 (*colours)[4],
-                      const u32 masks[3], int x, int y, int width, int height);
-void host_window_fill_black(int x, int y, int width, int height);
-// Shows what was drawn since the last update: one texture upload and one present.
-void host_window_update();
+// An image of a frame: width x height pixels of a top-down buffer (pitch bytes from one row to
+// the next) shown on the client-area rectangle dest, scaled to it (nearest pixel) when the sizes
+// differ and clipped to the client area. depth 8: each byte indexes colours (blue, green, red,
+// spare); 15, 16, 24 and 32: pixels taken apart by the masks (red, green, blue; all 0 at 32 bits
+// stands for 0x00RRGGBB).
+struct HostImage {
+    const void *bits;
+    int pitch;
+    int depth;
+    const u8 (*colours)[4];
+    u32 red_mask, green_mask, blue_mask;
+    int width, height;
+    HostRect dest;
+};
+// Shows one frame: the client area black, then the images in order over it; no images shows a
+// black client area.
+void host_window_present(const HostImage *images, int count);
+// The pixels of the images of the last present: what went to the host for that frame.
+long host_window_uploaded_pixels();
+// An image as 0x00RRGGBB pixels (the top byte left as it comes at 32 bits), out_pitch bytes from
+// one row of out to the next (shared by the backends).
+void host_image_pixels(const HostImage &image, u32 *out, int out_pitch);
 // 0 when what the window shows reaches no screen and no file (SDL's offscreen or dummy driver
 // without its save-frames variable): drawing into it may then be left out.
 int host_window_output_seen();
@@ -65,7 +81,7 @@ void host_headless_reset();
 void host_headless_fail_create(int fail);
 void host_headless_set_desktop(const HostRect &work_area, int width, int height, int bits);
 void host_headless_set_frame(int width, int height);
-// The canvas (0x00RRGGBB, client size) as last updated, and how many updates there were.
+// The canvas (0x00RRGGBB, client size) as last presented, and how many presents there were.
 const u32 *host_headless_canvas(int *width, int *height);
 int host_headless_update_count();
 int host_headless_visible();

@@ -19,8 +19,7 @@ struct HostWindowBackend {
     void (*set_full_screen)(int on);
     void (*show_cursor)(int show);
     void (*set_min_size)(int width, int height);
-    u32 *(*canvas)(int *width, int *height);   // the client-size 0x00RRGGBB drawing canvas
-    void (*update)();
+    void (*present)(const HostImage *images, int count);
     int (*output_seen)();   // 0 when what is drawn reaches no screen or file (see host_window.h)
 };
 

@@ -1,5 +1,5 @@
-// The headless window: an in-memory canvas of the client size, a scripted desktop and frame,
-// and a failing creation on request.
+// The headless window: an in-memory canvas of the client size that each present draws anew, a
+// scripted desktop and frame, and a failing creation on request.
 #include <algorithm>
 #include <vector>
 
@@ -60,22 +60,31 @@ int minimized() { return 0; }
 void set_full_screen(int on) { hw.full_screen = on != 0; }
 void show_cursor(int) {}
 void set_min_size(int w, int h) { hw.min_w = w; hw.min_h = h; }
-u32 *canvas(int *w, int *h) {
+// Each present draws the whole canvas: black, then every image scaled onto its rectangle; a
+// canvas pixel takes the image pixel under its centre, as a renderer samples.
+void present(const HostImage *images, int count) {
     int cw, ch;
     client_of(&cw, &ch);
-    if (cw != hw.canvas_w || ch != hw.canvas_h) {
-        hw.canvas.assign(static_cast<size_t>(cw) * ch, 0);
-        hw.canvas_w = cw;
-        hw.canvas_h = ch;
+    hw.canvas.assign(static_cast<size_t>(std::max(cw, 0)) * std::max(ch, 0), 0);
+    hw.canvas_w = hw.shown_w = cw;
+    hw.canvas_h = hw.shown_h = ch;
+    std::vector<u32> pixels;
+    for (int i = 0; i < count; i++) {
+        const HostImage &image = images[i];
+        const int dw = host_rect_width(image.dest), dh = host_rect_height(image.dest);
+        if (!image.bits || image.width <= 0 || image.height <= 0 || dw <= 0 || dh <= 0) continue;
+        pixels.resize(static_cast<size_t>(image.width) * image.height);
+        host_image_pixels(image, pixels.data(), image.width * 4);
+        const int x0 = std::max(image.dest.left, 0), x1 = std::min(image.dest.right, cw);
+        const int y0 = std::max(image.dest.top, 0), y1 = std::min(image.dest.bottom, ch);
+        for (int y = y0; y < y1; y++) {
+            const s64 sy = (2 * static_cast<s64>(y - image.dest.top) + 1) * image.height / (2 * dh);
+            const u32 *src = pixels.data() + static_cast<size_t>(sy) * image.width;
+            u32 *dst = hw.canvas.data() + static_cast<size_t>(y) * cw;
+            for (int x = x0; x < x1; x++)
+                dst[x] = src[(2 * static_cast<s64>(x - image.dest.left) + 1) * image.width / (2 * dw)] & 0xffffff;
+        }
     }
-    *w = cw;
-    *h = ch;
-    return hw.canvas.empty() ? nullptr : hw.canvas.data();
-}
-// The canvas itself is what the screen shows: an update only counts (no copy per frame).
-void update() {
-    hw.shown_w = hw.canvas_w;
-    hw.shown_h = hw.canvas_h;
     hw.updates++;
 }
 // The tests read the canvas back: it is always seen.
@@ -84,8 +93,7 @@ int output_seen() { return 1; }
 
 const HostWindowBackend host_window_headless_backend = {
     create, destroy, exists, id, frame_of, work_area, desktop_mode, get_rect, set_rect,
-    client_of, set_style, show, minimized, set_full_screen, show_cursor, set_min_size, canvas, update,
-    output_seen,
+    client_of, set_style, show, minimized, set_full_screen, show_cursor, set_min_size, present, output_seen,
 };
 
 void host_headless_reset() { hw = Headless{}; }

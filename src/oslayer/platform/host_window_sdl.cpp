@@ -1,7 +1,8 @@
-// The SDL2 window: an SDL_Window with a renderer and one streaming texture of the client size.
-// Drawing goes into a client-size canvas in memory; host_window_update uploads it into the
-// texture once and presents it. SDL's video subsystem starts with the first window and stops
-// with its destruction.
+// The SDL2 window: an SDL_Window with a renderer. Each image of a frame goes into a streaming
+// texture of the image's own size, written straight while the texture is locked, and the
+// renderer scales it onto the image's rectangle (on a desktop the graphics card does it); a
+// texture is made again only when its image changes size. SDL's video subsystem starts with the
+// first window and stops with its destruction.
 #include <SDL.h>
 
 #include <algorithm>
@@ -14,10 +15,11 @@ namespace {
 struct Sdl {
     SDL_Window *window = nullptr;
     SDL_Renderer *renderer = nullptr;
-    SDL_Texture *texture = nullptr;
-    int texture_w = 0, texture_h = 0;
-    std::vector<u32> canvas;
-    int canvas_w = 0, canvas_h = 0;
+    struct Texture {
+        SDL_Texture *texture;
+        int width, height;
+    };
+    std::vector<Texture> textures;   // one for each image of a frame, in order
     int framed = 1;
     bool video_started = false;
     struct {
@@ -94,15 +96,13 @@ int create(const char *title, const HostRect &rect, int framed) {
 }
 
 void destroy() {
-    if (sdl.texture) SDL_DestroyTexture(sdl.texture);
+    for (const Sdl::Texture &t : sdl.textures)
+        if (t.texture) SDL_DestroyTexture(t.texture);
+    sdl.textures.clear();
     if (sdl.renderer) SDL_DestroyRenderer(sdl.renderer);
     if (sdl.window) SDL_DestroyWindow(sdl.window);
-    sdl.texture = nullptr;
     sdl.renderer = nullptr;
     sdl.window = nullptr;
-    sdl.texture_w = sdl.texture_h = 0;
-    sdl.canvas.clear();
-    sdl.canvas_w = sdl.canvas_h = 0;
     if (sdl.video_started) SDL_QuitSubSystem(SDL_INIT_VIDEO);
     sdl.video_started = false;
 }
@@ -201,31 +201,60 @@ void set_min_size(int w, int h) {
         SDL_SetWindowMinimumSize(sdl.window, std::max(1, w - f.left - f.right), std::max(1, h - f.top - f.bottom));
 }
 
-u32 *canvas(int *w, int *h) {
-    int cw = 0, ch = 0;
-    client_size(&cw, &ch);
-    if (cw != sdl.canvas_w || ch != sdl.canvas_h) {
-        sdl.canvas.assign(static_cast<size_t>(std::max(cw, 0)) * std::max(ch, 0), 0);
-        sdl.canvas_w = cw;
-        sdl.canvas_h = ch;
+// The texture for image i, of the image's size (null when it cannot be made).
+SDL_Texture *texture_for(size_t i, int width, int height) {
+    if (sdl.textures.size() <= i) sdl.textures.resize(i + 1, Sdl::Texture{nullptr, 0, 0});
+    Sdl::Texture &t = sdl.textures[i];
+    if (!t.texture || t.width != width || t.height != height) {
+        if (t.texture) SDL_DestroyTexture(t.texture);
+        t.texture = SDL_CreateTexture(sdl.renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, width, height);
+        t.width = t.texture ? width : 0;
+        t.height = t.texture ? height : 0;
     }
-    *w = cw;
-    *h = ch;
-    return sdl.canvas.empty() ? nullptr : sdl.canvas.data();
+    return t.texture;
 }
 
-void update() {
-    if (!sdl.renderer || sdl.canvas.empty()) return;
-    if (!sdl.texture || sdl.texture_w != sdl.canvas_w || sdl.texture_h != sdl.canvas_h) {
-        if (sdl.texture) SDL_DestroyTexture(sdl.texture);
-        sdl.texture = SDL_CreateTexture(sdl.renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
-                                        sdl.canvas_w, sdl.canvas_h);
-        sdl.texture_w = sdl.canvas_w;
-        sdl.texture_h = sdl.canvas_h;
-        if (!sdl.texture) return;
+// Black where the first image leaves the client area uncovered: the strips around it, or all of
+// it without images (clearing the whole area first costs as much as a frame with the software
+// renderer).
+void fill_around(const HostImage *first) {
+    SDL_SetRenderDrawColor(sdl.renderer, 0, 0, 0, 255);
+    int cw = 0, ch = 0;
+    SDL_GetRendererOutputSize(sdl.renderer, &cw, &ch);
+    if (!first || !first->bits || first->width <= 0 || first->height <= 0) {
+        SDL_RenderClear(sdl.renderer);
+        return;
     }
-    SDL_UpdateTexture(sdl.texture, nullptr, sdl.canvas.data(), sdl.canvas_w * 4);
-    SDL_RenderCopy(sdl.renderer, sdl.texture, nullptr, nullptr);
+    const HostRect &d = first->dest;
+    const int left = std::clamp(d.left, 0, cw), right = std::clamp(d.right, 0, cw);
+    const int top = std::clamp(d.top, 0, ch), bottom = std::clamp(d.bottom, 0, ch);
+    if (left >= right || top >= bottom) {
+        SDL_RenderClear(sdl.renderer);
+        return;
+    }
+    const SDL_Rect strips[4] = {
+        {0, 0, cw, top}, {0, bottom, cw, ch - bottom}, {0, top, left, bottom - top}, {right, top, cw - right, bottom - top}};
+    for (const SDL_Rect &r : strips)
+        if (r.w > 0 && r.h > 0) SDL_RenderFillRect(sdl.renderer, &r);
+}
+
+void present(const HostImage *images, int count) {
+    if (!sdl.renderer) return;
+    fill_around(count > 0 ? &images[0] : nullptr);
+    for (int i = 0; i < count; i++) {
+        const HostImage &image = images[i];
+        if (!image.bits || image.width <= 0 || image.height <= 0 || host_rect_width(image.dest) <= 0 ||
+            host_rect_height(image.dest) <= 0)
+            continue;
+        SDL_Texture *texture = texture_for(static_cast<size_t>(i), image.width, image.height);
+        void *pixels = nullptr;
+        int pitch = 0;
+        if (!texture || SDL_LockTexture(texture, nullptr, &pixels, &pitch) != 0) continue;
+        host_image_pixels(image, static_cast<u32 *>(pixels), pitch);
+        SDL_UnlockTexture(texture);
+        const SDL_Rect dest{image.dest.left, image.dest.top, host_rect_width(image.dest), host_rect_height(image.dest)};
+        SDL_RenderCopy(sdl.renderer, texture, nullptr, &dest);
+    }
     SDL_RenderPresent(sdl.renderer);
 }
 
@@ -243,6 +272,5 @@ int output_seen() {
 
 const HostWindowBackend host_window_sdl_backend = {
     create, destroy, exists, id, frame_size, work_area, desktop_mode, get_rect, set_rect,
-    client_size, set_style, show, minimized, set_full_screen, show_cursor, set_min_size, canvas, update,
-    output_seen,
+    client_size, set_style, show, minimized, set_full_screen, show_cursor, set_min_size, present, output_seen,
 };
