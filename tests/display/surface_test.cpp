@@ -1,9 +1,11 @@
 // The full-screen mode score and choice over a scripted mode list, the channel shifts from a
-// pixel format and the brightness ramp.
+// pixel format and the brightness ramp; a stretching copy onto the screen's surface, as shown and
+// as its memory holds it.
 #include <cmath>
 
 #include "display/display_fixture.h"
 #include "oslayer/platform/display_modes.h"
+#include "oslayer/platform/display_surface.h"
 #include "oslayer/surface_output.h"
 
 namespace {
@@ -97,6 +99,58 @@ TEST_F(Surfaces, PixelShapeShiftsAndRamp) {
     EXPECT_EQ(ramp[128], 65535);
     EXPECT_EQ(ramp[255], 65535);
     EXPECT_EQ(ramp[0], 0);
+}
+
+// A stretch onto the primary is shown scaled; a fill over part of it, a lock and a fill over all
+// of it meet the stretched pixels in memory as a copy made at once would have left them.
+TEST_F(Surfaces, AStretchOntoTheScreenIsShownAndReadAsIfCopiedAtOnce) {
+    display_surface_use_headless(1);
+    surface_headless_reset();
+    ASSERT_EQ(osd_start_system(), 0);
+    ASSERT_EQ(surface_device_open(), SURFACE_OK);
+    ASSERT_EQ(surface_set_exclusive(1), SURFACE_OK);
+    HostSurface *primary = nullptr, *source = nullptr;
+    ASSERT_EQ(surface_create_primary(0, &primary), SURFACE_OK);
+    ASSERT_EQ(surface_create_offscreen(4, 2, surface_format_of_bits(32), 0, &source), SURFACE_OK);
+    const u32 pixels[2][4] = {{0x010101, 0x020202, 0x030303, 0x040404}, {0x050505, 0x060606, 0x070707, 0x080808}};
+    SurfaceDesc d{};
+    ASSERT_EQ(surface_lock(source, 1, &d), SURFACE_OK);
+    for (int y = 0; y < 2; y++)
+        for (int x = 0; x < 4; x++) static_cast<u32 *>(d.bits)[y * d.pitch / 4 + x] = pixels[y][x];
+    surface_unlock(source);
+    auto shown_at = [](int x, int y) {
+        const SurfaceShownFrame &f = surface_headless_shown().back();
+        return f.pixels[static_cast<size_t>(y) * f.width + x];
+    };
+    // 4 x 2 onto 8 x 4 at (10, 10): each pixel doubled.
+    const HostRect dest{10, 10, 18, 14};
+    ASSERT_EQ(surface_stretch_blt(primary, dest, source, HostRect{0, 0, 4, 2}, 1), SURFACE_OK);
+    ASSERT_EQ(surface_show(primary), SURFACE_OK);
+    for (int y = 9; y < 15; y++)
+        for (int x = 9; x < 19; x++) {
+            const bool inside = x >= 10 && x < 18 && y >= 10 && y < 14;
+            EXPECT_EQ(shown_at(x, y), inside ? pixels[(y - 10) / 2][(x - 10) / 2] : 0u) << x << "," << y;
+        }
+    // A fill over the top-left corner of it paints over that part only.
+    ASSERT_EQ(surface_fill(primary, HostRect{0, 0, 12, 12}, 0x00ff00), SURFACE_OK);
+    ASSERT_EQ(surface_show(primary), SURFACE_OK);
+    EXPECT_EQ(shown_at(11, 11), 0x00ff00u);
+    EXPECT_EQ(shown_at(12, 11), pixels[0][1]);
+    EXPECT_EQ(shown_at(12, 12), pixels[1][1]);
+    // Stretched again, then locked: memory holds it.
+    ASSERT_EQ(surface_stretch_blt(primary, dest, source, HostRect{0, 0, 4, 2}, 1), SURFACE_OK);
+    ASSERT_EQ(surface_lock(primary, 1, &d), SURFACE_OK);
+    EXPECT_EQ(static_cast<u32 *>(d.bits)[10 * d.pitch / 4 + 10], pixels[0][0]);
+    EXPECT_EQ(static_cast<u32 *>(d.bits)[13 * d.pitch / 4 + 17], pixels[1][3]);
+    EXPECT_EQ(static_cast<u32 *>(d.bits)[11 * d.pitch / 4 + 9], 0x00ff00u);
+    surface_unlock(primary);
+    // Stretched again and then all filled black: nothing of it is left.
+    ASSERT_EQ(surface_stretch_blt(primary, dest, source, HostRect{0, 0, 4, 2}, 1), SURFACE_OK);
+    ASSERT_EQ(surface_fill(primary, HostRect{0, 0, d.width, d.height}, 0), SURFACE_OK);
+    ASSERT_EQ(surface_show(primary), SURFACE_OK);
+    EXPECT_EQ(shown_at(12, 12), 0u);
+    surface_device_close();
+    display_surface_use_headless(0);
 }
 
 }  // namespace
