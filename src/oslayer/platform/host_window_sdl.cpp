@@ -175,6 +175,9 @@ int minimized() { return sdl.window && (SDL_GetWindowFlags(sdl.window) & SDL_WIN
 // SDL reports the display's size for a window that keeps its old one.
 void set_full_screen(int on) {
     if (!sdl.window) return;
+    const Uint32 flags = SDL_GetWindowFlags(sdl.window);
+    if (on && (flags & SDL_WINDOW_FULLSCREEN_DESKTOP) == SDL_WINDOW_FULLSCREEN_DESKTOP && (flags & SDL_WINDOW_BORDERLESS))
+        return;   // already there
     if (on) {
         SDL_Rect bounds;
         const int display = std::max(0, SDL_GetWindowDisplayIndex(sdl.window));
