@@ -15,6 +15,7 @@
 #include "drivers/dozerod.h"
 #include "oslayer/osdepend.h"
 #include "core/state.h"
+#include "core/timer.h"
 
 u8 *dozerod_pixels;
 u8 *dozerod_line_dirty;
@@ -26,6 +27,11 @@ u8 dozerod_cocktail_flip;
 namespace {
 
 constexpr int BANKS = 64;   // 2048 colours, 32 a bank
+
+// The emulated time of the last video update. An update at the same time draws a frame that was
+// drawn already (the pause, or a menu, redraws the screen while the machine stands still): the
+// banks the game set on the frame's scanlines stay as they were.
+double last_update_time = -1.0;
 
 // The bank a scanline is drawn with. Until the game first writes the bank register it holds 255,
 // which lies past the 64 banks of the pen table: such lines show bank 0.
@@ -78,6 +84,7 @@ int dozerod_video_start(void) {
     memset(dozerod_line_bank, 0, 256);
     dozerod_last_palette_line = 0;
     dozerod_palette_bank = 255;
+    last_update_time = -1.0;
 
     state_save_add_u8("dozerod", 0, "line_bank", dozerod_line_bank, 256);
     state_save_add_u8("dozerod", 0, "last_palette_line", &dozerod_last_palette_line, 1);
@@ -133,7 +140,9 @@ void dozerod_palette_bank_w(u32, u32 data) {
 
 void dozerod_video_update(PixelBitmap *bitmap, int full_refresh) {
     error_log_printf("-------------------------------\n");
-    update_palette(1);
+    const double now = scheduler_time_now();
+    if (now != last_update_time) update_palette(1);
+    last_update_time = now;
     if (full_refresh) memset(dozerod_line_dirty, 1, 240);
 
     const u32 *pens = Machine->pens;

@@ -66,7 +66,7 @@ int mouse = 0;
 int joystick = 0;
 
 char *debug_resolution = nullptr;
-float gamma_option = 0;
+float gamma_option = 1.0f;
 float beam_option = 0;
 float flicker_option = 0;
 int sound_option = 0;

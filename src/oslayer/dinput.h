@@ -5,8 +5,9 @@
 // Without a shown game window (the start-up prompts on the console) the keys come from the
 // console instead: each poll takes one waiting console key, and the keys it stands for (a
 // letter, a digit, Enter, Ctrl+C as left Ctrl and C; any other byte Space) read as down until the
-// next poll. The end of the console input holds Enter, so a prompt never waits for input that
-// cannot come; an interrupt (force_escape) holds Ctrl+C.
+// next poll. The end of the console input reads as Enter pressed on every other poll, so a
+// prompt that takes any key never waits for input that cannot come (osd_keys_exhausted tells the
+// screens that want other keys); an interrupt (force_escape) holds Ctrl+C.
 #pragma once
 #include "oslayer/platform/input_devices.h"
 #include "core/types.h"
@@ -19,8 +20,9 @@ int dinput_open_devices();
 void dinput_release_devices();
 // 1: the devices are let go (the mouse is freed); 0: taken again (the mouse only when in use).
 void dinput_set_released(int released);
-// Reads every device: once per frame from osd_finish_frame, and from the key tests when the last
-// poll is more than a quarter of a second old. Runs the one event pump first.
+// Reads every device: once per frame (and per pass of a menu, the pause or a start-up screen)
+// from osd_finish_frame; the key tests also read them when the last poll is more than a quarter
+// of a second old. Runs the one event pump first.
 void dinput_poll_devices();
 // 1 while the mouse is held by the game (devices not released, mouse in use, a mouse exists).
 int dinput_mouse_captured();

@@ -116,10 +116,27 @@ int keyboard_count = 0, mouse_count = 0, joystick_count = 0;
 bool devices_open = false;
 u64 last_poll_ms = 0;
 bool polled_once = false;
-int escape_bit = 1;        // flipped by each Escape test while force_escape is set
 bool analog_read_once = false;
 
-// The console key held for the current poll, as scan codes.
+// While force_escape is set, Escape reads as up for one whole pass of the running loop (a game
+// frame, or a pass of a menu, the pause or a start-up screen: each ends with one poll from
+// osd_finish_frame) and as down for the next, and so on, so every test made in a pass sees the
+// same state, however many there are, and each pass that tests it sees a fresh press every other
+// time. The state changes only at a pass's poll after a test has read it: a pass that tests
+// nothing does not make a test miss a press. It starts up, so that a frame limit of n frames
+// shows n frames.
+int escape_phase = 0;
+bool escape_phase_read = false;
+// The console key held now (its keys are down in key_state): it stays down until a key test has
+// read one of its keys, or for at most console_hold_polls polls when no test looks at them, and
+// is followed by one poll with every key up, so that each console key is one whole press that the
+// screen waiting for it sees, even when two polls come between two of its tests.
+bool console_held = false;
+bool console_held_read = false;
+int console_held_polls = 0;
+constexpr int console_hold_polls = 8;
+
+// The keys of the next console key, as scan codes (none when no key is waiting).
 void console_keys(u8 state[256]) {
     std::memset(state, 0, 256);
     if (force_escape) {   // an interrupt at the console: Ctrl+C
@@ -156,6 +173,31 @@ void console_keys(u8 state[256]) {
         }
     }
     state[scan ? scan : 0x39] = 1;   // any other key: Space
+}
+
+// Whether the keys come from the console at this poll: no game window is shown, or the window
+// has no keyboard focus while a console key is held or waiting, or while the console's input has
+// ended on a window that can never get the focus (SDL's offscreen driver).
+bool keys_from_console() {
+    if (!input_devices_window_visible()) return true;
+    if (input_devices_have_focus()) return false;
+    return console_held || console_key_waiting() || (console_input_ended() && !input_devices_focus_possible());
+}
+
+// The keys of a poll that reads the console: the held key while no test has read it yet, else
+// every key up after a held key, else the next console key (or none).
+void console_poll(u8 state[256]) {
+    if (console_held && !console_held_read && ++console_held_polls < console_hold_polls) return;
+    if (console_held) {
+        std::memset(state, 0, 256);
+        console_held = false;
+        return;
+    }
+    console_keys(state);
+    console_held = false;
+    for (int i = 0; i < 256; i++) console_held |= state[i] != 0;
+    console_held_read = false;
+    console_held_polls = 0;
 }
 
 }  // namespace
@@ -250,7 +292,9 @@ int dinput_open_devices() {
     std::memset(key_state_previous, 0, sizeof key_state_previous);
     std::memset(key_state_latched, 0, sizeof key_state_latched);
     polled_once = false;
-    escape_bit = 1;
+    escape_phase = 0;
+    escape_phase_read = false;
+    console_held = false;
     dinput_build_key_list();
     dinput_build_joystick_list();
     if (verbose)
@@ -292,21 +336,22 @@ static void keyboard_latch_update() {
     std::memcpy(key_state_previous, key_state, sizeof key_state);
 }
 
-void dinput_poll_devices() {
+// Reads every device; the poll of a pass and the polls of key tests that found the state stale.
+static void poll_devices() {
     last_poll_ms = ostime_milliseconds();
     polled_once = true;
     platform_pump_events();   // the window's events, and the keys and mouse movement with them
 
     // Without a shown window, or while the window has no keyboard focus (SDL's offscreen driver
     // gives it none) and a key was typed at the console, the keys come from the console.
-    if (!input_devices_window_visible() || (!input_devices_have_focus() && console_key_waiting())) {
-        // A console key is a whole press: it reads as down for this one poll, unlatched, so no
-        // key of an earlier poll lingers.
-        console_keys(key_state);
+    if (keys_from_console()) {
+        // A console key is a whole press, unlatched, so no key of an earlier poll lingers.
+        console_poll(key_state);
         std::memcpy(key_state_previous, key_state, sizeof key_state);
         for (int i = 0; i < 256; i++) key_state_latched[i] = key_state[i] ? 0xff : 0;
         return;
     }
+    console_held = false;
     if (!input_devices_have_focus()) {
         std::memset(key_state, 0, sizeof key_state);
         keyboard_latch_update();
@@ -333,17 +378,31 @@ void dinput_poll_devices() {
     }
 }
 
+void dinput_poll_devices() {
+    if (force_escape && escape_phase_read) {
+        escape_phase ^= 1;
+        escape_phase_read = false;
+    }
+    poll_devices();
+}
+
 // ---------------------------------------------------------------------------------------------
 // Tests of keys and elements
 
 int osd_key_down(u32 os_code) {
-    if (!polled_once || ostime_milliseconds() - last_poll_ms > 250) dinput_poll_devices();
+    if (!polled_once || ostime_milliseconds() - last_poll_ms > 250) poll_devices();
     const int scan = os_key_scan_code(os_code);
     if (scan == 1 && force_escape) {
-        escape_bit ^= 1;
-        return escape_bit;
+        escape_phase_read = true;
+        return escape_phase;
     }
+    if (console_held && key_state[scan]) console_held_read = true;
     return static_cast<s8>(key_state_latched[scan]);
+}
+
+int osd_keys_exhausted() {
+    return console_input_ended() && (!input_devices_window_visible() ||
+                                     (!input_devices_have_focus() && !input_devices_focus_possible()));
 }
 
 int osd_joystick_code_down(u32 os_code) {

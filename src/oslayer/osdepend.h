@@ -50,8 +50,10 @@ int osd_get_attenuation();
 void osd_set_sound_audible(int audible);
 
 // Set when the run must end as if Escape had been pressed (the window closed, a quit request, the
-// frames_to_run limit); the key tests then report Escape as pressed every other test. Defined
-// with the event pump (platform/events.h), which sets it for a close or quit without a handler.
+// frames_to_run limit); the key tests then report Escape as pressed on every other pass of the
+// running loop (each pass ends with the poll of osd_finish_frame), the same for every test made
+// in one pass. Defined with the event pump (platform/events.h), which sets it for a close or
+// quit without a handler.
 extern int force_escape;
 
 // The input devices, for the input system (the device set-up, polling and mouse capture are in
@@ -64,6 +66,9 @@ const OsInputCode *osd_joystick_codes();
 // Nonzero while the key of an OS key code is down (polls the devices when the last poll is more
 // than a quarter of a second old).
 int osd_key_down(u32 os_code);
+// 1 when no key can ever come: the keys are read from the console, whose input has ended (no
+// game window is shown, or the window can never get the keyboard focus).
+int osd_keys_exhausted();
 // 1 while the joystick or mouse element of an OS code is down.
 int osd_joystick_code_down(u32 os_code);
 // The mouse movement of player 0-3 since the last poll, and the analog joystick position of

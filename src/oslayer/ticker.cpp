@@ -9,6 +9,15 @@
 
 u64 (*tick_reader)(void) = calibrate_tick_reader;
 s64 tick_rate = 0;
+void (*tick_sleep)(s64 ticks) = sleep_ticks;
+
+void sleep_ticks(s64 ticks) {
+    if (tick_rate <= 0 || ticks <= 0) return;
+    s64 us = static_cast<s64>(static_cast<double>(ticks) * 1e6 / static_cast<double>(tick_rate));
+    if (us < 1) us = 1;
+    if (us > 1000000) us = 1000000;
+    ostime_sleep_us(static_cast<u64>(us));
+}
 
 u64 ticks_from_tsc(void) { return ostime_hires_ticks(); }
 
@@ -48,4 +57,5 @@ u32 clock_microseconds(void) { return (u32)((u64)clock() * 1000000ull / CLOCKS_P
 void ticker_reset(void) {
     tick_reader = calibrate_tick_reader;
     tick_rate = 0;
+    tick_sleep = sleep_ticks;
 }

@@ -8,11 +8,16 @@
 extern u64 (*tick_reader)(void);
 // Ticks per second; 0 until the first reading.
 extern s64 tick_rate;
+// Sleeps for about that many ticks (at least 1 microsecond, at most 1 second); the throttle
+// sleeps through it. Starts out at sleep_ticks; tests put a virtual sleep in its place.
+extern void (*tick_sleep)(s64 ticks);
+void sleep_ticks(s64 ticks);
 
 u64 ticks_from_tsc(void);           // the processor's time-stamp counter
 u64 ticks_from_timegettime(void);   // the millisecond clock
 u64 calibrate_tick_reader(void);
 u32 clock_microseconds(void);       // processor time in microseconds (32 bits)
 
-// Forgets the calibration: tick_reader = calibrate_tick_reader, tick_rate = 0 (for tests).
+// Forgets the calibration: tick_reader = calibrate_tick_reader, tick_rate = 0, tick_sleep =
+// sleep_ticks (for tests).
 void ticker_reset(void);

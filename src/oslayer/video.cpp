@@ -70,6 +70,31 @@ int skip_level() { return frameskip < 0 ? 0 : (frameskip > 11 ? 11 : frameskip);
 
 // Frame times as 64-bit tick counts, truncated toward zero.
 s64 frame_ticks(double frames) { return static_cast<s64>(static_cast<double>(tick_rate) * frames / video_fps); }
+
+// How much the throttle's sleeps overrun what they ask for, in ticks. The throttle sleeps until
+// this much before a frame's time and waits on the cycle counter only for the rest. Every sleep
+// measures its overrun: a longer one raises the margin at once, shorter ones lower it by a
+// sixteenth of the difference each; it is kept within half a frame time.
+s64 sleep_margin_ticks;
+
+// Returns once the cycle counter has reached the target.
+void wait_until_ticks(s64 target) {
+    for (;;) {
+        const s64 before = static_cast<s64>(tick_reader());
+        const s64 asked = target - before - sleep_margin_ticks;
+        if (asked <= 0) break;
+        tick_sleep(asked);
+        const s64 over = static_cast<s64>(tick_reader()) - before - asked;
+        if (over > sleep_margin_ticks)
+            sleep_margin_ticks = over;
+        else
+            sleep_margin_ticks -= (sleep_margin_ticks - (over > 0 ? over : 0)) / 16;
+        const s64 limit = frame_ticks(0.5);
+        if (sleep_margin_ticks > limit) sleep_margin_ticks = limit;
+    }
+    while (static_cast<s64>(tick_reader()) - target < 0) {
+    }
+}
 }  // namespace
 
 void video_reset_state() {
@@ -84,6 +109,7 @@ void video_reset_state() {
     average_frames = 0;
     last_led_state = -1;
     alt_enter_held = 0;
+    sleep_margin_ticks = 0;
 }
 
 int osd_open_display(int width, int height, int depth, int, int attributes, int orientation) {
@@ -96,6 +122,8 @@ int osd_open_display(int width, int height, int depth, int, int attributes, int 
     last_led_state = -1;
     brightness_factor = 1.0f;
     pause_dim_factor = 1.0f;
+    // The gamma starts at the option (0.5 to 2.0); the slider changes it from there.
+    display_gamma = !(gamma_option >= 0.5f) ? 0.5f : (gamma_option > 2.0f ? 2.0f : gamma_option);
     if (frameskip < 0) frameskip = 0;
     if (frameskip > 11) frameskip = 11;
     video_vector = attributes & VF_VECTOR ? 1 : 0;
@@ -146,11 +174,7 @@ void osd_finish_frame(PixelBitmap *bitmap, PixelBitmap *debugger_bitmap, int led
 }
 
 void throttle_and_present(PixelBitmap *bitmap) {
-    if (throttle && !syncrefresh) {
-        const s64 target = cycle_target_ticks + frame_ticks(frame_cycle_index);
-        while (static_cast<s64>(tick_reader()) - target < 0) {
-        }
-    }
+    if (throttle && !syncrefresh) wait_until_ticks(cycle_target_ticks + frame_ticks(frame_cycle_index));
     const s64 now = static_cast<s64>(tick_reader());
 
     if (average_start_ticks == 0) {

@@ -289,6 +289,11 @@ int confirm_ok(void) {
         frame_present();
         if (ui_key_newly_down(IPT_UI_CANCEL))
             return 1;
+        // Keys read from a console whose input has ended can never confirm: the run ends.
+        if (osd_keys_exhausted()) {
+            std::fprintf(stderr, "The console's input ended before O and K were typed: the game is not started\n");
+            return 1;
+        }
         if (code_newly_down(KEYCODE_O) || ui_key_newly_down(IPT_UI_LEFT))
             progress = 1;
         if (progress == 1 && (code_newly_down(KEYCODE_K) || ui_key_newly_down(IPT_UI_RIGHT)))

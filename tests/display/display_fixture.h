@@ -23,7 +23,19 @@
 // that the throttle's busy wait makes progress); tests advance it to stand for slow frames.
 inline u64 fixture_ticks;
 inline u64 fixture_step = 1;
-inline u64 fixture_tick_reader() { return fixture_ticks += fixture_step; }
+inline u64 fixture_reads;
+inline u64 fixture_tick_reader() {
+    fixture_reads++;
+    return fixture_ticks += fixture_step;
+}
+// The throttle's sleep under the virtual clock: the time asked for passes, plus an overrun that
+// a test may set (a host that wakes late); the sleeps are counted.
+inline s64 fixture_sleep_overrun;
+inline int fixture_sleeps;
+inline void fixture_tick_sleep(s64 ticks) {
+    fixture_sleeps++;
+    fixture_ticks += static_cast<u64>(ticks + fixture_sleep_overrun);
+}
 
 class DisplayFixture : public testing::Test {
 protected:
@@ -42,6 +54,10 @@ protected:
         fixture_step = 1;
         tick_reader = fixture_tick_reader;
         tick_rate = 1000000;
+        fixture_reads = 0;
+        tick_sleep = fixture_tick_sleep;
+        fixture_sleep_overrun = 0;
+        fixture_sleeps = 0;
         window = 1;
         ddraw = 0;
         hwstretch = 0;
@@ -72,6 +88,7 @@ protected:
         host_window_use_headless(0);
         input_devices_use_headless(0);
         force_escape = 0;
+        tick_sleep = sleep_ticks;
     }
     // Starts the system and opens a width x height display of that depth, with the visible
     // area set as the core's first change does.

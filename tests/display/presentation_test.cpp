@@ -4,6 +4,9 @@
 #include "input/inptport.h"
 #include "input/input.h"
 
+#include <cstring>
+#include <vector>
+
 namespace {
 
 class Presentation : public DisplayFixture {
@@ -85,19 +88,25 @@ TEST_F(Presentation, SkipTableAndLevelTwelve) {
         frame();
     }
     EXPECT_EQ(shown, 1);
-    for (int level = 0; level < 12; level++) {
-        int skipped = 0, weight = 0;
+    // The whole tables: which frames of the cycle each level skips, and how many frame times
+    // each drawn frame stands for.
+    static const char *const skipped[12] = {
+        "............", "...........x", ".....x.....x", "...x...x...x", "..x..x..x..x", ".x..x.x..x.x",
+        ".x.x.x.x.x.x", ".x.xx.x.xx.x", ".xx.xx.xx.xx", ".xxx.xxx.xxx", ".xxxxx.xxxxx", ".xxxxxxxxxxx",
+    };
+    static const u8 weights[12][12] = {
+        {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1}, {2, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 0},
+        {2, 1, 1, 1, 1, 0, 2, 1, 1, 1, 1, 0}, {2, 1, 1, 0, 2, 1, 1, 0, 2, 1, 1, 0},
+        {2, 1, 0, 2, 1, 0, 2, 1, 0, 2, 1, 0}, {2, 0, 2, 1, 0, 2, 0, 2, 1, 0, 2, 0},
+        {2, 0, 2, 0, 2, 0, 2, 0, 2, 0, 2, 0}, {2, 0, 2, 0, 0, 3, 0, 2, 0, 0, 3, 0},
+        {3, 0, 0, 3, 0, 0, 3, 0, 0, 3, 0, 0}, {4, 0, 0, 0, 4, 0, 0, 0, 4, 0, 0, 0},
+        {6, 0, 0, 0, 0, 0, 6, 0, 0, 0, 0, 0}, {12, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+    };
+    for (int level = 0; level < 12; level++)
         for (int i = 0; i < 12; i++) {
-            skipped += frame_skip_table[level][i];
-            weight += frame_weight_table[level][i];
-            if (frame_skip_table[level][i]) {
-                EXPECT_EQ(frame_weight_table[level][i], 0);
-            }
+            EXPECT_EQ(frame_skip_table[level][i], skipped[level][i] == 'x' ? 1 : 0) << level << " " << i;
+            EXPECT_EQ(frame_weight_table[level][i], weights[level][i]) << level << " " << i;
         }
-        EXPECT_EQ(skipped, level);
-        EXPECT_EQ(weight, 12);
-        EXPECT_EQ(frame_skip_table[level][0], 0);
-    }
 }
 
 TEST_F(Presentation, FrameLimitEndsTheRunAndAverageIsPrinted) {
@@ -190,19 +199,82 @@ TEST_F(Presentation, VideoKeys) {
     EXPECT_EQ(window, 1);
 }
 
-TEST_F(Presentation, CloseSetsForceEscapeAndTheRunGoesOn) {
+// A close reaches the run as Escape pressed afresh on every other frame, however often a frame
+// tests it, until the run's own shutdown closes the window.
+TEST_F(Presentation, ACloseIsAnEscapePressEveryOtherFrameUntilTheShutdown) {
     open();
+    const u32 escape = 0x01 | 0x1b << 8 | 0x1b << 16;
     PlatformEvent close{};
     close.kind = PLATFORM_EVENT_CLOSE;
     platform_post_event(close);
     frame();
-    EXPECT_EQ(force_escape, 1);
+    ASSERT_EQ(force_escape, 1);
+    std::vector<int> seen;
+    for (int i = 0; i < 6; i++) {
+        const int down = osd_key_down(escape) != 0;
+        for (int t = 0; t < i % 3; t++) EXPECT_EQ(osd_key_down(escape) != 0, down) << "frame " << i;
+        seen.push_back(down);
+        frame();
+    }
+    EXPECT_EQ(seen, (std::vector<int>{0, 1, 0, 1, 0, 1}));
     EXPECT_EQ(main_window_exists(), 1);   // the window stays until the normal shutdown
-    frame();
     osd_teardown_display();
     osd_release_bitmap(bitmap);
     bitmap = nullptr;
     EXPECT_EQ(main_window_exists(), 0);
+}
+
+// The throttle sleeps through most of each frame's wait and keeps only a margin, measured from
+// how late the sleeps wake, for the wait on the cycle counter: frames are never shown early, and
+// once the margin is known not later than a few reads of the counter either.
+TEST_F(Presentation, ThrottleSleepsUntilShortlyBeforeEachFrame) {
+    open();
+    for (s64 overrun : {0, 300, 4000}) {
+        fixture_sleep_overrun = overrun;
+        const int sleeps = fixture_sleeps;
+        const u64 reads = fixture_reads;
+        for (int i = 0; i < 36; i++) {
+            const int index = frame_cycle_index;
+            frame();
+            const s64 due = cycle_target_ticks + static_cast<s64>(index * 1000000 / 60.0);
+            const s64 shown = static_cast<s64>(fixture_ticks);
+            EXPECT_GE(shown, due) << overrun << " " << i;
+            if (i >= 12) {
+                EXPECT_LE(shown, due + 20) << overrun << " " << i;
+            }
+        }
+        EXPECT_GE(fixture_sleeps - sleeps, 35) << overrun;   // the first frame after the open waits for nothing
+        // The wait on the counter is the margin, not the frame: 16,667 reads a frame when spinning.
+        EXPECT_LT(fixture_reads - reads, 36u * (static_cast<u64>(overrun) + 100)) << overrun;
+    }
+    EXPECT_EQ(speed_percent, 100);
+}
+
+// The gamma starts at the option: a grey of 128 shows as 64 at 0.5 and as 180 at 2.0.
+TEST_F(Presentation, GammaStartsAtTheGammaOption) {
+    const struct {
+        float option;
+        u32 shown;
+    } cases[] = {{0.5f, 0x404040}, {1.0f, 0x808080}, {2.0f, 0xb4b4b4}};
+    for (const auto &c : cases) {
+        gamma_option = c.option;
+        open();
+        EXPECT_FLOAT_EQ(osd_current_gamma(), c.option);
+        const u8 grey[3] = {128, 128, 128};
+        u32 pen = 0;
+        ASSERT_EQ(osd_setup_palette_pens(1, grey, &pen, 1, nullptr, nullptr), 0);
+        for (int y = 0; y < 240; y++) std::memset(bitmap->line[y], static_cast<int>(pen), 256);
+        frame();
+        int w = 0, h = 0;
+        const u32 *canvas = host_headless_canvas(&w, &h);
+        ASSERT_NE(canvas, nullptr);
+        EXPECT_EQ(canvas[(h / 2) * w + w / 2], c.shown) << c.option;
+        osd_teardown_display();
+        osd_release_bitmap(bitmap);
+        bitmap = nullptr;
+        osd_stop_system();
+    }
+    gamma_option = 1.0f;
 }
 
 TEST_F(Presentation, NoWindowMeansTheSystemCannotStart) {

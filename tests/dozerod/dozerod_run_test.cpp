@@ -14,6 +14,8 @@
 #include "core/cpuintrf.h"
 #include "dozerod/dozerod_run_harness.h"
 #include "romset/hiscore.h"
+#include "oslayer/platform/events.h"
+#include "oslayer/platform/host_window.h"
 #include "oslayer/platform/input_devices.h"
 #include "oslayer/screen.h"
 #include "core/timer.h"
@@ -187,6 +189,150 @@ TEST_F(DozerodRun, AStateSavedAndLoadedRunsOnLikeTheStraightRun) {
         if (x < 192 || x > 223) {
             EXPECT_EQ(a[x], straight_strip[x]) << "strip pixel " << x;
         }
+}
+
+// ---- a close of the window, whatever the screen ---------------------------------------------
+
+// Where the close comes: after the start-up screens (keys held at game frame 90, 1.5 emulated
+// seconds in), at the notice or at the information screen.
+enum CloseScreen { AT_NOTICE, AT_INFORMATION, IN_GAME };
+struct CloseCase {
+    const char *name;
+    CloseScreen screen;
+    std::vector<int> keys;   // held for two reads at game frame 90, then let go
+};
+struct CloseScript {
+    const CloseCase *c = nullptr;
+    int key_read = -1;     // the read at which the keys went down
+    int close_read = -1;   // the read at which the close was posted
+    bool ignored = false;  // the run went on for 1000 reads after the close
+};
+CloseScript close_script;
+
+void close_hook(int reads) {
+    CloseScript &cs = close_script;
+    const CloseCase &c = *cs.c;
+    if (cs.close_read >= 0 && reads > cs.close_read + 1000) {
+        // The close was ignored: the test fails, and Escape tapped by hand ends the run.
+        cs.ignored = true;
+        force_escape = 0;
+        input_headless_set_key(0x01, (reads / 2) % 2);
+        return;
+    }
+    if (c.screen == IN_GAME ? pass_startup_screens(reads) : frame_number() <= 0) {
+        if (c.screen == AT_NOTICE || c.screen == AT_INFORMATION) {
+            // O and K for the notice only when the close is to come at the information screen.
+            input_headless_set_key(KEY_O, c.screen == AT_INFORMATION && reads >= 2 && reads < 4);
+            input_headless_set_key(KEY_K, c.screen == AT_INFORMATION && reads >= 6 && reads < 8);
+            if (reads == 20) cs.close_read = reads;
+        }
+    } else if (c.screen == IN_GAME) {
+        if (cs.key_read < 0 && frame_number() >= 90) cs.key_read = reads;
+        const bool held = cs.key_read >= 0 && reads < cs.key_read + 2;
+        for (int k : c.keys) input_headless_set_key(k, held);
+        if (cs.key_read >= 0 && reads == cs.key_read + 12) cs.close_read = reads;
+    }
+    if (reads == cs.close_read) {
+        PlatformEvent close{};
+        close.kind = PLATFORM_EVENT_CLOSE;
+        platform_post_event(close);
+    }
+}
+
+// A close ends the run through the normal shutdown on every screen: the run returns 0, and once
+// the game ran its NVRAM is written and the average speed printed.
+TEST_F(DozerodRun, ACloseEndsTheRunAndSavesOnEveryScreen) {
+    enum : int { P = 0x19, TAB = 0x0f, F4 = 0x3e, F7 = 0x41, LSHIFT = 0x2a, TILDE = 0x29 };
+    const CloseCase cases[] = {
+        {"legal notice", AT_NOTICE, {}},
+        {"game information", AT_INFORMATION, {}},
+        {"game", IN_GAME, {}},
+        {"pause", IN_GAME, {P}},
+        {"configuration menu", IN_GAME, {TAB}},
+        {"sliders", IN_GAME, {TILDE}},
+        {"graphics viewer", IN_GAME, {F4}},
+        {"load prompt", IN_GAME, {F7}},
+        {"save prompt", IN_GAME, {LSHIFT, F7}},
+    };
+    for (const CloseCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::error_code ignored;
+        fs::remove_all(root + "/nvram", ignored);
+        fs::remove_all(root + "/cfg", ignored);
+        script_with(close_hook);
+        close_script = CloseScript{};
+        close_script.c = &c;
+        EXPECT_EQ(run(0), 0) << console;
+        EXPECT_GE(close_script.close_read, 0) << "no close was sent";
+        EXPECT_FALSE(close_script.ignored) << "the close was ignored";
+        // Quitting at the notice ends the run before the machine starts; the information screen
+        // takes the Escape as its key, the game starts and quits at its first frame.
+        const std::vector<u8> nv = read_file(root + "/nvram/dozerod.nv");
+        if (c.screen == AT_NOTICE) {
+            EXPECT_TRUE(nv.empty());
+        } else {
+            ASSERT_EQ(nv.size(), 256u) << console;
+            EXPECT_EQ(nv[1], 1);
+        }
+        if (c.screen == IN_GAME) {
+            EXPECT_NE(console.find("Average FPS:"), std::string::npos) << console;
+        }
+    }
+}
+
+// ---- the paused picture ------------------------------------------------------------------------
+
+// The pause shows the game's last picture, bank bands and all, dimmed to 0.65 of its brightness.
+struct PauseScript {
+    std::vector<u32> before, paused;    // screen line hashes just before the pause and in it
+    std::vector<u32> canvas_before, canvas_paused;
+    int pause_read = -1;
+};
+PauseScript pause_script;
+
+std::vector<u32> canvas_copy() {
+    int w = 0, h = 0;
+    const u32 *canvas = host_headless_canvas(&w, &h);
+    return canvas ? std::vector<u32>(canvas, canvas + w * h) : std::vector<u32>();
+}
+
+void pause_hook(int reads) {
+    PauseScript &ps = pause_script;
+    if (pass_startup_screens(reads)) return;
+    if (ps.pause_read < 0 && frame_number() >= 120) {
+        ps.before = screen_hash();
+        ps.canvas_before = canvas_copy();
+        ps.pause_read = reads;
+    }
+    input_headless_set_key(0x19, ps.pause_read >= 0 && reads < ps.pause_read + 2);   // P
+    if (ps.pause_read >= 0 && reads == ps.pause_read + 20) {
+        ps.paused = screen_hash();
+        ps.canvas_paused = canvas_copy();
+    }
+}
+
+TEST_F(DozerodRun, ThePauseShowsTheLastPictureDimmed) {
+    script_with(pause_hook);
+    pause_script = PauseScript{};
+    ASSERT_EQ(run(200), 0) << console;   // the frame limit ends the run from the pause
+    ASSERT_EQ(pause_script.before.size(), 240u);
+    ASSERT_EQ(pause_script.paused.size(), 240u);
+    for (int y = 0; y < 240; y++)
+        if (y < 200 || y > 203) {   // the input strip shows the random port
+            EXPECT_EQ(pause_script.paused[y], pause_script.before[y]) << "line " << y;
+        }
+    // What the window shows: every colour at 0.65 of itself (the strip's lines aside).
+    const std::vector<u32> &a = pause_script.canvas_before, &b = pause_script.canvas_paused;
+    ASSERT_EQ(a.size(), b.size());
+    ASSERT_FALSE(a.empty());
+    size_t dimmed = 0, other = 0;
+    for (size_t i = 0; i < a.size(); i++) {
+        u32 want = 0;
+        for (int shift : {0, 8, 16})
+            want |= static_cast<u32>(static_cast<int>(((a[i] >> shift) & 0xff) / 255.0 * (0.65f * 255.0))) << shift;
+        (b[i] == want ? dimmed : other)++;
+    }
+    EXPECT_GT(dimmed, a.size() * 9 / 10) << other;
 }
 
 }  // namespace

@@ -119,13 +119,31 @@ TEST_F(Devices, WithoutFocusEveryKeyIsUpAndTheSticksKeepTheirState) {
     EXPECT_TRUE(code_is_down(joycode_button(1, 1)));   // last read before the focus went
 }
 
-TEST_F(Devices, EscapeAlternatesWhileForceEscapeIsSet) {
+// While force_escape is set, Escape reads the same to every test of one pass (a frame, or a
+// pass of a menu or prompt, each ending with one poll) and changes at the poll of a pass that
+// read it: up, down, up, ... A prompt that tests UI Cancel and then scans every code in each
+// pass (the save and load prompt) sees a fresh press of UI Cancel within two passes.
+TEST_F(Devices, ForceEscapeIsAFreshEscapePressEveryOtherPass) {
     const u32 escape = find(osd_keyboard_codes(), "Esc")->os_code;
     settle();
     force_escape = 1;
     std::vector<int> seen;
-    for (int i = 0; i < 4; i++) seen.push_back(osd_key_down(escape) != 0);
-    EXPECT_EQ(seen, (std::vector<int>{0, 1, 0, 1}));
+    for (int pass = 0; pass < 6; pass++) {
+        const int down = osd_key_down(escape) != 0;
+        for (int t = 0; t < pass % 3; t++) EXPECT_EQ(osd_key_down(escape) != 0, down) << "pass " << pass;
+        seen.push_back(down);
+        dinput_poll_devices();
+        if (pass == 2) dinput_poll_devices();   // a pass that tests nothing changes nothing
+    }
+    EXPECT_EQ(seen, (std::vector<int>{0, 1, 0, 1, 0, 1}));
+
+    int passes = 0;
+    for (bool cancelled = false; !cancelled && passes < 8; passes++) {
+        cancelled = ui_key_newly_down(IPT_UI_CANCEL) != 0;
+        code_poll_any();
+        dinput_poll_devices();
+    }
+    EXPECT_LE(passes, 2);
     force_escape = 0;
     EXPECT_EQ(osd_key_down(escape), 0);
 }
@@ -266,6 +284,48 @@ TEST_F(Console, AConsoleKeyCountsAsItsKey) {
     close(fds[1]);
     fds[1] = -1;
     EXPECT_EQ(prompt(), std::make_pair(int(KEYCODE_ENTER), false));   // the end of the input: Enter
+}
+
+// Keys typed ahead (a script piped in) each reach the screen that waits for them, even when two
+// polls come between two of its tests (a key test finding the last poll stale polls again): the
+// O-K confirmation of the start-up screens, on a window without the keyboard focus.
+TEST_F(Console, TypedAheadKeysEachReachTheScreenThatWaitsForThem) {
+    input_headless_set_window(1, 0);
+    input_headless_set_focus_possible(0);
+    type("ok");
+    int progress = 0;
+    for (int pass = 0; pass < 12 && progress < 2; pass++) {
+        if (code_newly_down(KEYCODE_O)) progress = 1;
+        if (progress == 1 && code_newly_down(KEYCODE_K)) progress = 2;
+        dinput_poll_devices();
+        dinput_poll_devices();
+    }
+    EXPECT_EQ(progress, 2);
+}
+
+// At the end of the input Enter comes again and again, so each screen that waits for a new key
+// goes on; where the keys can only come from the console, no other key can ever come.
+TEST_F(Console, TheEndOfTheInputIsEnterOverAndOver) {
+    input_headless_set_window(1, 0);
+    input_headless_set_focus_possible(0);
+    close(fds[1]);
+    fds[1] = -1;
+    dinput_poll_devices();
+    EXPECT_EQ(osd_keys_exhausted(), 1);
+    for (int screen = 0; screen < 3; screen++) {
+        while (code_poll_any() != int(SEQ_NONE)) {
+        }
+        int code = int(SEQ_NONE);
+        for (int pass = 0; pass < 8 && code == int(SEQ_NONE); pass++) {
+            dinput_poll_devices();
+            code = code_poll_any();
+        }
+        EXPECT_EQ(code, int(KEYCODE_ENTER)) << "screen " << screen;
+    }
+    // A window that may still get the focus (a real one): the player can still type in it.
+    input_headless_set_focus_possible(1);
+    dinput_poll_devices();
+    EXPECT_EQ(osd_keys_exhausted(), 0);
 }
 
 TEST_F(Console, AnInterruptAtThePromptIsCtrlC) {

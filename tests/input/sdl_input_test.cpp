@@ -80,6 +80,32 @@ TEST_F(SdlInput, AKeyEventReachesThePortValue) {
     EXPECT_EQ(port(4), 0xff);
 }
 
+// A key that went down and up again before the poll (a tap of a few milliseconds, as xdotool
+// sends, or any tap during a slow frame) reads as down once: in the game's ports and in the keys
+// of the start-up screens and the UI.
+TEST_F(SdlInput, AKeyTappedBetweenTwoPollsIsSeenOnce) {
+    frame();
+    push_key(SDL_SCANCODE_5, true);   // "Coin 1"
+    push_key(SDL_SCANCODE_5, false);
+    frame();
+    EXPECT_EQ(port(5), 0xce);
+    frame();
+    EXPECT_EQ(port(5), 0xcf);
+
+    push_key(SDL_SCANCODE_O, true);
+    push_key(SDL_SCANCODE_O, false);
+    push_key(SDL_SCANCODE_F12, true);   // "Save Snapshot"
+    push_key(SDL_SCANCODE_F12, false);
+    int o = 0, snapshot = 0;
+    for (int poll = 0; poll < 4; poll++) {
+        dinput_poll_devices();
+        o += code_newly_down(KEYCODE_O);
+        snapshot += ui_key_newly_down(IPT_UI_SNAPSHOT);
+    }
+    EXPECT_EQ(o, 1);
+    EXPECT_EQ(snapshot, 1);
+}
+
 TEST_F(SdlInput, RelativeMouseMotionMovesTheTrackball) {
     frame();   // the first analog reading takes the mouse
     SDL_Event e = {};

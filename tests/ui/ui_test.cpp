@@ -15,6 +15,8 @@
 #include "ui/strings.h"
 #include "chips/ticket.h"
 #include "romset/romload.h"
+#include "oslayer/platform/console.h"
+#include "oslayer/platform/input_devices.h"
 
 std::string ui_game_info_text(int startup_form);
 std::string ui_warnings_text(void);
@@ -60,6 +62,29 @@ TEST_F(UiTest, OkConfirmationTable) {
         script(rows);
         EXPECT_EQ(modal([&] { return copyright_notice_screen(bitmap); }), c.result);
     }
+}
+
+// Keys read from a console whose input has ended (SDL's offscreen window, standard input at its
+// end) can never confirm: the notice and the warnings end the run with a message instead of
+// waiting for ever.
+TEST_F(UiTest, TheOkConfirmationEndsWhenNoKeyCanCome) {
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    close(fds[1]);
+    console_use_fd(fds[0]);
+    input_headless_set_window(1, 0);
+    input_headless_set_focus_possible(0);
+    input_test::driver.flags = DF_IMPERFECT_SOUND;
+    for (int warnings = 0; warnings < 2; warnings++) {
+        script(std::vector<std::vector<int>>(20));
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(modal([&] { return warnings ? game_warnings_screen(bitmap) : copyright_notice_screen(bitmap); }), 1)
+            << warnings;
+        EXPECT_NE(testing::internal::GetCapturedStderr().find("The console's input ended before O and K were typed"),
+                  std::string::npos);
+    }
+    console_use_fd(0);
+    close(fds[0]);
 }
 
 TEST_F(UiTest, NoticeTextNamesTheGame) {

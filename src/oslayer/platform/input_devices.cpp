@@ -211,4 +211,5 @@ int input_devices_read_joystick(int joystick, JoystickState *state) {
 
 int input_devices_have_focus() { return backend->have_focus(); }
 int input_devices_window_visible() { return backend->window_visible(); }
+int input_devices_focus_possible() { return backend->focus_possible(); }
 void input_devices_capture_mouse(int capture) { backend->capture_mouse(capture); }

@@ -74,6 +74,9 @@ int input_devices_read_joystick(int joystick, JoystickState *state);        // 0
 int input_devices_have_focus();
 // 1 when the game window exists and is shown.
 int input_devices_window_visible();
+// 0 when no window of the program can ever get the keyboard focus (SDL's offscreen and dummy
+// drivers have no keyboard): keys can then come only from the console.
+int input_devices_focus_possible();
 // Captures the mouse (relative motion, cursor hidden, kept in the window) or frees it.
 void input_devices_capture_mouse(int capture);
 
@@ -101,6 +104,9 @@ void input_headless_set_joystick_caps(int joystick, int axes, AxisRange range, i
 void input_headless_set_joystick_axis(int joystick, int axis, s32 value);   // 0 X, 1 Y, 2 Z
 void input_headless_set_joystick_button(int joystick, int button, int down);
 void input_headless_set_window(int visible, int focus);
+// Whether the window could ever get the focus (1 after a reset; 0 stands for SDL's offscreen
+// driver).
+void input_headless_set_focus_possible(int possible);
 // A keyboard with a key at every one of the 256 scan codes (the keys outside the table are
 // named "Key %02X").
 void input_headless_set_every_scan_code(int on);

@@ -17,6 +17,7 @@ struct InputDevicesBackend {
     int (*read_joystick)(int joystick, JoystickState *state);
     int (*have_focus)();
     int (*window_visible)();
+    int (*focus_possible)();
     void (*capture_mouse)(int capture);
 };
 

@@ -22,6 +22,7 @@ struct Script {
     MouseState mice_state[INPUT_MAX_MICE] = {};
     ScriptedJoystick sticks[INPUT_MAX_JOYSTICKS];
     int visible = 1, focus = 1;
+    int focus_possible = 1;
     int fail_open = 0, fail_keyboard = 0;
     int every_scan_code = 0;                      // a key at each of the 256 scan codes
     int captured = 0;
@@ -99,6 +100,7 @@ int headless_read_joystick(int joystick, JoystickState *state) {
 
 int headless_have_focus() { return script.focus; }
 int headless_window_visible() { return script.visible; }
+int headless_focus_possible() { return script.focus_possible; }
 void headless_capture_mouse(int capture) { script.captured = capture ? 1 : 0; }
 
 }  // namespace
@@ -107,7 +109,7 @@ const InputDevicesBackend input_headless_backend = {
     headless_open,           headless_close,         headless_keyboard_count, headless_mouse_count,
     headless_joystick_count, headless_key_name,      headless_read_keyboard,  headless_mouse_buttons,
     headless_read_mouse,     headless_joystick_caps, headless_read_joystick,  headless_have_focus,
-    headless_window_visible, headless_capture_mouse,
+    headless_window_visible, headless_focus_possible, headless_capture_mouse,
 };
 
 void input_headless_reset() {
@@ -166,6 +168,8 @@ void input_headless_set_window(int visible, int focus) {
     script.visible = visible ? 1 : 0;
     script.focus = focus ? 1 : 0;
 }
+
+void input_headless_set_focus_possible(int possible) { script.focus_possible = possible ? 1 : 0; }
 
 void input_headless_set_every_scan_code(int on) { script.every_scan_code = on ? 1 : 0; }
 

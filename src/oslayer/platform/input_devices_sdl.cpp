@@ -1,7 +1,9 @@
 // The input devices over SDL2. The keyboard and the mouse are fed by the event pump (key and
 // button events, relative mouse motion, focus changes); joysticks are SDL joysticks, read when
-// asked. SDL's event subsystem (and its joystick subsystem, when joysticks are wanted) is started
-// on open and stopped on close; the video subsystem that delivers keys belongs to the window.
+// asked. A key or mouse button pressed since the last read reads as down at that read even when
+// it was let go before it (a tap of a few milliseconds, or any tap during a slow frame). SDL's
+// event subsystem (and its joystick subsystem, when joysticks are wanted) is started on open and
+// stopped on close; the video subsystem that delivers keys belongs to the window.
 #include <SDL.h>
 
 #include <cstring>
@@ -19,7 +21,9 @@ struct SdlInput {
     int joystick_count = 0;
     SDL_Joystick *joysticks[INPUT_MAX_JOYSTICKS] = {};
     u8 keys[256] = {};
+    u8 keys_pressed[256] = {};    // went down since the last read
     MouseState mouse = {};        // movement since the last read, buttons
+    u8 buttons_pressed[4] = {};   // went down since the last read
     u32 focus_window = 0;         // the window that has the keyboard focus, by id
     int focus_known = 0;          // focus_window has been set by an event
     int captured = 0;
@@ -32,7 +36,9 @@ int sdl_open(int want_mice, int want_joysticks) {
     sdl.keyboards = 1;
     sdl.mice = want_mice ? 1 : 0;   // SDL reports every pointing device as the one mouse
     std::memset(sdl.keys, 0, sizeof sdl.keys);
+    std::memset(sdl.keys_pressed, 0, sizeof sdl.keys_pressed);
     sdl.mouse = MouseState{};
+    std::memset(sdl.buttons_pressed, 0, sizeof sdl.buttons_pressed);
     sdl.focus_window = 0;
     sdl.focus_known = 0;
     sdl.joystick_count = 0;
@@ -63,7 +69,8 @@ int sdl_mouse_count() { return sdl.mice; }
 int sdl_joystick_count() { return sdl.joystick_count; }
 
 int sdl_read_keyboard(u8 state[256]) {
-    std::memcpy(state, sdl.keys, sizeof sdl.keys);
+    for (int i = 0; i < 256; i++) state[i] = sdl.keys[i] | sdl.keys_pressed[i];
+    std::memset(sdl.keys_pressed, 0, sizeof sdl.keys_pressed);
     return 0;
 }
 
@@ -72,6 +79,8 @@ int sdl_mouse_buttons(int mouse) { return mouse < sdl.mice ? 4 : 0; }
 int sdl_read_mouse(int mouse, MouseState *state) {
     if (mouse >= sdl.mice) return 1;
     *state = sdl.mouse;
+    for (int b = 0; b < 4; b++) state->buttons[b] |= sdl.buttons_pressed[b];
+    std::memset(sdl.buttons_pressed, 0, sizeof sdl.buttons_pressed);
     sdl.mouse.dx = sdl.mouse.dy = sdl.mouse.dz = 0;
     return 0;
 }
@@ -140,6 +149,13 @@ int sdl_window_visible() {
     return (flags & SDL_WINDOW_SHOWN) && !(flags & SDL_WINDOW_HIDDEN);
 }
 
+// SDL's offscreen and dummy video drivers have no keyboard: their windows never get the focus.
+int sdl_focus_possible() {
+    if (!SDL_WasInit(SDL_INIT_VIDEO)) return 1;
+    const char *driver = SDL_GetCurrentVideoDriver();
+    return !(driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0));
+}
+
 void sdl_capture_mouse(int capture) {
     capture = capture ? 1 : 0;
     if (capture == sdl.captured) return;
@@ -165,7 +181,10 @@ void input_sdl_feed_event(const SDL_Event *event) {
     case SDL_KEYDOWN:
     case SDL_KEYUP: {
         const int scan = input_devices_scan_from_sdl(event->key.keysym.scancode);
-        if (scan) sdl.keys[scan] = event->type == SDL_KEYDOWN ? INPUT_KEY_DOWN : 0;
+        if (scan) {
+            sdl.keys[scan] = event->type == SDL_KEYDOWN ? INPUT_KEY_DOWN : 0;
+            if (event->type == SDL_KEYDOWN) sdl.keys_pressed[scan] = INPUT_KEY_DOWN;
+        }
         break;
     }
     case SDL_MOUSEMOTION:
@@ -178,7 +197,10 @@ void input_sdl_feed_event(const SDL_Event *event) {
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: {
         const int b = mouse_button_index(event->button.button);
-        if (b >= 0) sdl.mouse.buttons[b] = event->type == SDL_MOUSEBUTTONDOWN ? INPUT_KEY_DOWN : 0;
+        if (b >= 0) {
+            sdl.mouse.buttons[b] = event->type == SDL_MOUSEBUTTONDOWN ? INPUT_KEY_DOWN : 0;
+            if (event->type == SDL_MOUSEBUTTONDOWN) sdl.buttons_pressed[b] = INPUT_KEY_DOWN;
+        }
         break;
     }
     case SDL_WINDOWEVENT:
@@ -190,7 +212,9 @@ void input_sdl_feed_event(const SDL_Event *event) {
             sdl.focus_known = 1;
             // Keys released while another program has the keyboard never arrive.
             std::memset(sdl.keys, 0, sizeof sdl.keys);
+            std::memset(sdl.keys_pressed, 0, sizeof sdl.keys_pressed);
             std::memset(sdl.mouse.buttons, 0, sizeof sdl.mouse.buttons);
+            std::memset(sdl.buttons_pressed, 0, sizeof sdl.buttons_pressed);
         }
         break;
     default:
@@ -201,5 +225,5 @@ void input_sdl_feed_event(const SDL_Event *event) {
 const InputDevicesBackend input_sdl_backend = {
     sdl_open,          sdl_close,         sdl_keyboard_count, sdl_mouse_count,    sdl_joystick_count,
     keyboard_key_name, sdl_read_keyboard, sdl_mouse_buttons,  sdl_read_mouse,     sdl_joystick_caps,
-    sdl_read_joystick, sdl_have_focus,    sdl_window_visible, sdl_capture_mouse,
+    sdl_read_joystick, sdl_have_focus,    sdl_window_visible, sdl_focus_possible, sdl_capture_mouse,
 };

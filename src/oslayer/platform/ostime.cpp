@@ -75,6 +75,18 @@ void ostime_sleep_ms(u32 ms) {
     }
 }
 
+void ostime_sleep_us(u64 us) {
+    if (virtual_clock.active) {
+        virtual_clock.now_ms += us / 1000;
+        return;
+    }
+    struct timespec ts;
+    ts.tv_sec = static_cast<time_t>(us / 1000000);
+    ts.tv_nsec = static_cast<long>(us % 1000000) * 1000L;
+    while (nanosleep(&ts, &ts) != 0 && errno == EINTR) {
+    }
+}
+
 int ostime_priority_raise() {
     pid_t tid = (pid_t)syscall(SYS_gettid);
     errno = 0;

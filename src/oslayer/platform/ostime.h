@@ -12,6 +12,8 @@ u64 ostime_hires_ticks();
 int ostime_has_tsc();
 // Sleeps for about that many milliseconds (the virtual clock just advances).
 void ostime_sleep_ms(u32 ms);
+// Sleeps for about that many microseconds (the virtual clock advances by whole milliseconds).
+void ostime_sleep_us(u64 us);
 
 // Raises the calling thread's priority as far as the host allows; returns a token for restore.
 int ostime_priority_raise();
