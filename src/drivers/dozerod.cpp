@@ -60,8 +60,8 @@ void dozerod_firq_tick(int) {
 // ---- machine reset ---------------------------------------------------------------------------
 
 // Builds the noise table. The table is allocated once, by the video start (which fails when it
-// can't be had), and rebuilt at every machine reset; the one entry the generator never reaches
-// (131071) stays 0.
+// can't be had), and rebuilt whole at every machine reset; the one entry the generator never
+// reaches (131071) is 0.
 void dozerod_noise_init(void) {
     if (!dozerod_noise_bytes) dozerod_noise_bytes = static_cast<u8 *>(calloc(NOISE_SIZE, 1));
     if (!dozerod_noise_bytes) return;
@@ -70,6 +70,7 @@ void dozerod_noise_init(void) {
         dozerod_noise_bytes[i] = (x >> 3) & 0xff;
         x = ((x >> 10) + (x << 7) + 0x18000) & 0x1ffff;
     }
+    dozerod_noise_bytes[NOISE_SIZE - 1] = 0;
 }
 
 void dozerod_machine_init(void) {

@@ -64,20 +64,24 @@ TEST(DozerodTrackball, CocktailFlipReadsPlayerTwoWithSharedState) {
 
 // ---- noise -------------------------------------------------------------------------------------
 
+// The table follows the generator and ends in 0, also when it is rebuilt in place over bytes
+// that something else left in it (the next machine reset rebuilds it).
 TEST(DozerodNoise, TableFollowsTheGeneratorAndItsLastEntryIsZero) {
     dozerod_noise_init();
     ASSERT_NE(dozerod_noise_bytes, nullptr);
-    u32 x = 0;
-    for (int i = 0; i < 131071; i++) {
-        ASSERT_EQ(dozerod_noise_bytes[i], (x >> 3) & 0xff) << i;
-        x = ((x >> 10) + (x << 7) + 0x18000) & 0x1ffff;
+    for (int pass = 0; pass < 2; pass++) {
+        u32 x = 0;
+        for (int i = 0; i < 131071; i++) {
+            ASSERT_EQ(dozerod_noise_bytes[i], (x >> 3) & 0xff) << "pass " << pass << " entry " << i;
+            x = ((x >> 10) + (x << 7) + 0x18000) & 0x1ffff;
+        }
+        EXPECT_EQ(dozerod_noise_bytes[131071], 0) << "pass " << pass;
+        if (pass == 1) break;
+        u8 *const table = dozerod_noise_bytes;
+        memset(table, 0xa5, 131072);
+        dozerod_noise_init();
+        ASSERT_EQ(dozerod_noise_bytes, table);   // rebuilt in place
     }
-    EXPECT_EQ(dozerod_noise_bytes[131071], 0);
-    // Rebuilt in place at the next reset, with the same bytes.
-    const u8 *table = dozerod_noise_bytes;
-    dozerod_noise_init();
-    EXPECT_EQ(dozerod_noise_bytes, table);
-    EXPECT_EQ(dozerod_noise_bytes[3], table[3]);
     dozerod_machine_stop();
     EXPECT_EQ(dozerod_noise_bytes, nullptr);
 }
