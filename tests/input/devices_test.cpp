@@ -292,13 +292,14 @@ TEST_F(Console, AConsoleKeyCountsAsItsKey) {
 TEST_F(Console, TypedAheadKeysEachReachTheScreenThatWaitsForThem) {
     input_headless_set_window(1, 0);
     input_headless_set_focus_possible(0);
-    type("ok");
+    type("xok");
+    EXPECT_EQ(prompt(), std::make_pair(int(KEYCODE_X), false));   // the ROM loader's prompt
     int progress = 0;
     for (int pass = 0; pass < 12 && progress < 2; pass++) {
+        dinput_poll_devices();
+        dinput_poll_devices();
         if (code_newly_down(KEYCODE_O)) progress = 1;
         if (progress == 1 && code_newly_down(KEYCODE_K)) progress = 2;
-        dinput_poll_devices();
-        dinput_poll_devices();
     }
     EXPECT_EQ(progress, 2);
 }
