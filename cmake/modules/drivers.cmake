@@ -66,6 +66,14 @@ if(TARGET dozerod_test_roms)
   if(TARGET dozerod_bench)
     target_compile_definitions(dozerod_bench PRIVATE ZOVI_TEST_ROMS="${ZOVI_TEST_ROMS}")
   endif()
+  # The processor time of a throttled run beside an unthrottled one, in SDL's offscreen window.
+  zovi_bench(throttle_bench
+    SOURCES ${CMAKE_SOURCE_DIR}/bench/throttle_bench.cpp
+    LIBS ${ZOVI_LIBS}
+    DEPENDS dozerod_test_roms)
+  if(TARGET throttle_bench)
+    target_compile_definitions(throttle_bench PRIVATE ZOVI_TEST_ROMS="${ZOVI_TEST_ROMS}")
+  endif()
 endif()
 
 # The program in a real X window on the test set: the test starts Xvfb and sends X key events with
