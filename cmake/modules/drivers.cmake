@@ -76,15 +76,18 @@ if(TARGET dozerod_test_roms)
   endif()
 endif()
 
-# The program in a real X window on the test set: the test starts Xvfb and sends X key events with
-# xdotool, and skips when either is missing.
-if(TARGET dozerod_test_roms)
+# The program in a real X window on the test set: the test starts Xvfb, sends X key events with
+# xdotool (the window tests skip when either is missing) and asks the window to close through
+# Xlib; and the program in SDL's offscreen window with its keys at the console.
+find_package(X11)
+if(TARGET dozerod_test_roms AND X11_FOUND)
   zovi_test(dozerod_window_test
     SOURCES ${CMAKE_SOURCE_DIR}/tests/dozerod/dozerod_window_test.cpp
     DEPENDS zovi dozerod_test_roms)
   if(TARGET dozerod_window_test)
     target_compile_definitions(dozerod_window_test PRIVATE ZOVI_TEST_ROMS="${ZOVI_TEST_ROMS}"
                                ZOVI_PROGRAM="$<TARGET_FILE:zovi>")
+    target_link_libraries(dozerod_window_test PRIVATE X11::X11)
   endif()
 endif()
 
