@@ -2,12 +2,13 @@
 // released state (while paused the devices, and the mouse above all, are let go) and the
 // polled state that the key and joystick tests of osdepend.h read.
 //
-// Without a shown game window (the start-up prompts on the console) the keys come from the
-// console instead: each poll takes one waiting console key, and the keys it stands for (a
-// letter, a digit, Enter, Ctrl+C as left Ctrl and C; any other byte Space) read as down until the
-// next poll. The end of the console input reads as Enter pressed on every other poll, so a
-// prompt that takes any key never waits for input that cannot come (osd_keys_exhausted tells the
-// screens that want other keys); an interrupt (force_escape) holds Ctrl+C.
+// Without a shown game window (the start-up prompts on the console), or without the keyboard
+// focus while console keys come, the keys come from the console instead: a poll takes one
+// waiting console key, and the keys it stands for (a letter, a digit, Enter, Ctrl+C as left Ctrl
+// and C; any other byte Space) read as down until a key test has read them (at most 8 polls),
+// then up for one poll. The end of the console input reads as Enter pressed again and again, so
+// a prompt that takes any key never waits for input that cannot come (osd_keys_exhausted tells
+// the screens that want other keys); an interrupt (force_escape) holds Ctrl+C.
 #pragma once
 #include "oslayer/platform/input_devices.h"
 #include "core/types.h"
