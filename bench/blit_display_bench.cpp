@@ -1,17 +1,22 @@
 // Display blitters: every member that the presentation can select (36 of each family), at
-// 256 x 240 and 640 x 480, in GB/s of display bytes written, with memcpy of the same number of
-// display bytes measured in the same benchmark (counters memcpy_GBps and vs_memcpy). The dirty
-// forms run over a grid of all 1s, which costs as much as the plain form; the clean/ benchmarks
-// run the dirty forms with no x1 effect over an all-clean grid, with the plain form's time per
-// call measured beside them (counter times_faster).
+// 256 x 240 and 640 x 480, in GB/s of display bytes written. Measured in the same benchmark,
+// taking turns with the member: memcpy of the same number of display bytes (counters memcpy_GBps
+// and vs_memcpy), and a plain per-pixel loop that does the member's work over the same source,
+// lookup and channel shifts (counter vs_plain, the loop's time over the member's: 1 or more means
+// the member is at least as fast). The dirty forms run over a grid of all 1s, which costs as much
+// as the plain form; the clean/ benchmarks run the dirty forms with no x1 effect over an
+// all-clean grid, with the plain form's time per call measured beside them (counter
+// times_faster).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <map>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "oslayer/blitters/blit.h"
@@ -20,13 +25,56 @@
 
 namespace {
 
+// The plain loop: each source pixel converted as the family converts it (the byte itself, the
+// lookup entry, or the channels moved by the shifts read once per call) and stored X times on
+// each of the Y image lines, zeros on the extra line for scanblack. Like the members it only
+// writes the display, never reads it.
+template <int S, int D, int X, int Y, int E>
+void plain_loop(const u8 *src, int src_pitch, u8 *dst, int dst_pitch, int width, int height,
+                const u32 *lookup)
+{
+    constexpr int db = (D + 7) / 8;
+    constexpr int lines = Y + (E ? 1 : 0);
+    const ChannelShifts c = channel_shifts;
+    for (int r = 0; r < height; r++, src += src_pitch, dst += lines * dst_pitch) {
+        u8 *d = dst;
+        for (int j = 0; j < width; j++) {
+            u32 v;
+            if constexpr (S == 8) {
+                v = D == 8 ? src[j] : lookup[src[j]];
+            } else if constexpr (S == 16) {
+                u16 p;
+                std::memcpy(&p, src + 2 * j, 2);
+                v = lookup[p];
+            } else {
+                std::memcpy(&v, src + 4 * j, 4);
+                if constexpr (D == 16)
+                    v = ((v >> c.red_pos32 & 0xff) >> c.red_loss << c.red_pos16 |
+                         (v >> c.green_pos32 & 0xff) >> c.green_loss << c.green_pos16 |
+                         (v >> c.blue_pos32 & 0xff) >> c.blue_loss << c.blue_pos16) & 0xffff;
+            }
+            for (int x = 0; x < X; x++, d += db) {
+                for (int k = 0; k < Y; k++)
+                    std::memcpy(d + k * dst_pitch, &v, db);
+                if (E == 2)
+                    std::memset(d + Y * dst_pitch, 0, db);
+            }
+        }
+    }
+}
+
+typedef void (*PlainLoop)(const u8 *src, int src_pitch, u8 *dst, int dst_pitch, int width,
+                          int height, const u32 *lookup);
+
 struct Member {
     int src_depth, dst_depth, x, y, effect, dirty;
     const char *name;
     BlitRoutine routine;
+    PlainLoop plain;
 };
 
-#define BLIT_BENCH_MEMBER(S, D, X, Y, E, F, NAME) Member{S, D, X, Y, E, F, #NAME, NAME},
+#define BLIT_BENCH_MEMBER(S, D, X, Y, E, F, NAME)                                                 \
+    Member{S, D, X, Y, E, F, #NAME, NAME, plain_loop<S, D, X, Y, E>},
 const Member kMembers[] = {BLIT_ALL_FAMILIES(BLIT_BENCH_MEMBER)};
 #undef BLIT_BENCH_MEMBER
 
@@ -113,23 +161,33 @@ struct Call {
     }
 };
 
-// Seconds per call of f, over about 20 ms.
-template <typename F>
-double seconds_per_call(F &&f)
+// Seconds per call of a and of b, measured in turns: eight rounds of about 3 ms each, the best
+// round of each kept, so that a load that comes and goes weighs on both alike.
+template <typename A, typename B>
+std::pair<double, double> side_by_side(A &&a, B &&b)
 {
     using clock = std::chrono::steady_clock;
-    f();
-    long calls = 0;
-    const auto start = clock::now();
-    auto now = start;
-    do {
-        for (int i = 0; i < 16; i++)
-            f();
-        calls += 16;
-        benchmark::ClobberMemory();
-        now = clock::now();
-    } while (now - start < std::chrono::milliseconds(20));
-    return std::chrono::duration<double>(now - start).count() / (double)calls;
+    auto round = [](auto &f) {
+        long calls = 0;
+        const auto start = clock::now();
+        auto now = start;
+        do {
+            for (int i = 0; i < 4; i++)
+                f();
+            calls += 4;
+            benchmark::ClobberMemory();
+            now = clock::now();
+        } while (now - start < std::chrono::milliseconds(3));
+        return std::chrono::duration<double>(now - start).count() / (double)calls;
+    };
+    a();
+    b();
+    double best_a = 1e30, best_b = 1e30;
+    for (int i = 0; i < 8; i++) {
+        best_a = std::min(best_a, round(a));
+        best_b = std::min(best_b, round(b));
+    }
+    return {best_a, best_b};
 }
 
 void bench_member(benchmark::State &state, const Member *m, int width, int height)
@@ -142,10 +200,18 @@ void bench_member(benchmark::State &state, const Member *m, int width, int heigh
     state.SetBytesProcessed((int64_t)state.iterations() * (int64_t)call.written);
 
     std::vector<u8> from(call.written, 0x5a), to(call.written);
-    const double blit = seconds_per_call(call);
-    const double copy = seconds_per_call([&] { std::memcpy(to.data(), from.data(), to.size()); });
+    const auto [blit, copy] = side_by_side(
+        call, [&] { std::memcpy(to.data(), from.data(), to.size()); });
     state.counters["memcpy_GBps"] = (double)call.written / copy / 1e9;
     state.counters["vs_memcpy"] = copy / blit;
+
+    const Source &src = call.src;
+    std::vector<u8> plain_dst(call.dst.size());
+    const auto [blit_again, plain] = side_by_side(call, [&] {
+        m->plain(src.first(), src.pitch(), plain_dst.data(), call.dst_pitch, src.width,
+                 src.height, m->src_depth == 32 ? nullptr : src.lookup.data());
+    });
+    state.counters["vs_plain"] = plain / blit_again;
 }
 
 void bench_clean(benchmark::State &state, const Member *m, int width, int height)
@@ -156,8 +222,7 @@ void bench_clean(benchmark::State &state, const Member *m, int width, int height
         benchmark::ClobberMemory();
     }
     const Member *plain = plain_of(*m);
-    const double clean = seconds_per_call(call);
-    const double full = seconds_per_call([&] { call.run(*plain); });
+    const auto [clean, full] = side_by_side(call, [&] { call.run(*plain); });
     state.counters["times_faster"] = full / clean;
 }
 
