@@ -666,6 +666,87 @@ INSTANTIATE_TEST_SUITE_P(Families, DisplayBlitterSweep,
                          });
 
 // ---------------------------------------------------------------------------------------------
+// Real screen widths: 16 blocks (256), 37 blocks and a tail (600) and 40 blocks (640) a line,
+// where the dirty forms scan a grid row eight bytes at a time. Each case marks the three grid
+// rows of an area, one pattern per row of 16 source lines (the last row holds 5 lines).
+
+// Grid byte of piece i (block, or the tail as the last piece) of a row of n pieces.
+typedef u8 (*RowPattern)(int i, int n);
+
+u8 row_clear(int, int) { return 0; }
+u8 row_marked(int i, int) { return (u8)(1 + i % 255); }
+// One block in the last group of eight.
+u8 row_last_group_only(int i, int n) { return i == (n - 1) / 8 * 8 + 3 ? 0x80 : 0; }
+// The last piece only.
+u8 row_last_only(int i, int n) { return i == n - 1 ? 0x40 : 0; }
+// The last byte of the first group and the first of the second.
+u8 row_group_edges(int i, int) { return i == 7 || i == 8 ? 1 : 0; }
+// Every piece but the second group, which is all clear.
+u8 row_clear_second_group(int i, int) { return i >= 8 && i < 16 ? 0 : 0xff; }
+// Every piece but one in the last group.
+u8 row_one_clear_in_last_group(int i, int n) { return i == n - 2 ? 0 : 0x01; }
+// A run of drawn blocks across the first two groups.
+u8 row_run_across_groups(int i, int) { return i >= 5 && i < 11 ? 0x80 : 0; }
+u8 row_alternate(int i, int) { return i % 2 ? 0 : 0x7f; }
+
+struct WideCase {
+    const char *what;
+    RowPattern rows[3];
+};
+
+const WideCase kWideCases[] = {
+    {"all clear", {row_clear, row_clear, row_clear}},
+    {"a block in the last group", {row_last_group_only, row_clear, row_last_group_only}},
+    {"the last piece", {row_last_only, row_marked, row_last_only}},
+    {"both sides of a group edge", {row_group_edges, row_clear, row_group_edges}},
+    {"an all-clear group", {row_clear_second_group, row_one_clear_in_last_group, row_clear}},
+    {"one clear piece in the last group", {row_one_clear_in_last_group, row_clear, row_marked}},
+    {"a run across groups", {row_run_across_groups, row_alternate, row_run_across_groups}},
+    {"all drawn", {row_marked, row_marked, row_marked}},
+};
+
+class DisplayBlitterWide : public ::testing::TestWithParam<int> {};
+
+TEST_P(DisplayBlitterWide, MatchesTheModelAtScreenWidths)
+{
+    const int family = GetParam();
+    std::mt19937 rng(2000 + family);
+    int checked = 0;
+    for (const Member &m : kMembers) {
+        if (m.src_depth * 100 + m.dst_depth != family)
+            continue;
+        for (int width : {256, 600, 640}) {
+            const int pieces = width / 16 + (width % 16 ? 1 : 0);
+            Shape sh{width, 16 * 2 + 5};
+            sh.dst_extra = 4;
+            Scene s = make_scene(m, sh, rng);
+            for (const WideCase &c : kWideCases) {
+                if (m.dirty)
+                    for (int r = 0; r < 3; r++)
+                        for (int i = 0; i < pieces; i++)
+                            s.grid[(size_t)(r * sh.grid_stride + i)] = c.rows[r](i, pieces);
+                char what[160];
+                std::snprintf(what, sizeof what, "%s width %d: %s", m.name, width, c.what);
+                check(s, what);
+                if (HasFailure())
+                    return;
+                if (!m.dirty)
+                    break;   // without the grid, one area a width
+            }
+        }
+        checked++;
+    }
+    EXPECT_EQ(checked, 72);
+}
+
+INSTANTIATE_TEST_SUITE_P(Families, DisplayBlitterWide,
+                         ::testing::Values(808, 816, 824, 832, 1616, 1624, 1632, 3216, 3224, 3232),
+                         [](const ::testing::TestParamInfo<int> &info) {
+                             return "blit" + std::to_string(info.param / 100) + "to" +
+                                    std::to_string(info.param % 100);
+                         });
+
+// ---------------------------------------------------------------------------------------------
 // The table.
 
 TEST(DisplayBlitterTable, EveryNameAtItsSlotAndEveryOtherSlotEmpty)
