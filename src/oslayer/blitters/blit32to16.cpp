@@ -5,7 +5,7 @@
 #include "oslayer/blitters/blit_members.h"
 
 namespace {
-using Family = blitters::ConvertFamily<blitters::Rgb32to16, blitters::Store16>;
+using Family = blitters::Rgb32to16;
 }
 
 #define BLIT_MEMBER(S, D, X, Y, E, F, NAME) BLIT_DEFINE_MEMBER(Family, X, Y, E, F, NAME)

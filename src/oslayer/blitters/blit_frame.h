@@ -1,8 +1,9 @@
 // The frame that every display blitter runs, and the conversion and store policies that make
-// the ten families. A family is a source conversion (the 32-bit entry of one source pixel) and
-// a display store (how the X copies of a group of entries are laid out on a display line); the
-// 8-bit-to-8-bit family moves source bytes itself. Each family source instantiates blit_frame
-// once per named member. Internal to the display blitters.
+// the ten families. Most families are a source conversion (the 32-bit entry of one source pixel)
+// and a display store (how the X copies of a group of entries are laid out on a display line);
+// the 8-bit-to-8-bit family moves source bytes itself and the 32-bit-to-16-bit family converts a
+// block in vector registers. Each family source instantiates blit_frame once per named member.
+// Internal to the display blitters.
 //
 // The frame walks the source lines; each line is cut into blocks of 16 pixels, done by
 // straight-line code, and a tail of width mod 16 pixels done one at a time. Every converted
@@ -111,50 +112,6 @@ struct Lookup16 {
     BLIT_INLINE static u32 entry(const Context &c, const u8 *s, int i)
     {
         return c.lookup[load<u16>(s + 2 * i)];
-    }
-};
-
-// 32-bit source on a 16-bit display: each 8-bit channel taken at its 32-bit position, reduced
-// by its loss and placed at its 16-bit position, by the channel shifts as they stand at the
-// call; the 16-bit pixel is held in both halves, as a 16-bit lookup entry holds it.
-//
-// A field, ((p >> pos32) & 0xff) >> loss << pos16 kept to 16 bits, is bits pos32 + loss to
-// pos32 + 7 of p moved to pos16: with p in the top half of a 64-bit word, one right shift by
-// 32 + pos32 + loss - pos16 and the field's mask give it. A shift past bit 63 only happens when
-// those bits lie above bit 31 of p, where the field is 0.
-struct Rgb32to16 {
-    static constexpr int src_bytes = 4;
-    static constexpr bool identity = false;
-    struct Field {
-        unsigned shift = 0;
-        u64 mask = 0;
-        Field(int pos32, int loss, int pos16)
-        {
-            const int right = 32 + pos32 + loss - pos16;
-            if (right <= 63 && loss < 8) {
-                shift = (unsigned)right;
-                mask = ((u64)(0xffu >> loss) << pos16) & 0xffff;
-            }
-        }
-    };
-    struct Context {
-        Field red{channel_shifts.red_pos32, channel_shifts.red_loss, channel_shifts.red_pos16};
-        Field green{channel_shifts.green_pos32, channel_shifts.green_loss,
-                    channel_shifts.green_pos16};
-        Field blue{channel_shifts.blue_pos32, channel_shifts.blue_loss, channel_shifts.blue_pos16};
-    };
-    using Raw = NoRaw;
-    BLIT_INLINE static Raw read_block(const u8 *) { return {}; }
-    BLIT_INLINE static u32 block_entry(const Context &c, const Raw &, const u8 *s, int i)
-    {
-        return entry(c, s, i);
-    }
-    BLIT_INLINE static u32 entry(const Context &c, const u8 *s, int i)
-    {
-        const u64 p = (u64)load<u32>(s + 4 * i) << 32;
-        const u32 v = (u32)((p >> c.red.shift & c.red.mask) | (p >> c.green.shift & c.green.mask) |
-                            (p >> c.blue.shift & c.blue.mask));
-        return v | v << 16;
     }
 };
 
@@ -322,6 +279,94 @@ struct ConvertFamily {
     BLIT_PIECE_INLINE static void pixel(const Context &c, const u8 *s, u8 *d, ptrdiff_t pitch)
     {
         Store::template put_tail<X, Y, Black>(Conv::entry(c, s, 0), d, pitch);
+    }
+};
+
+// 32-bit source to 16-bit display: each 8-bit channel taken at its 32-bit position, reduced by
+// its loss and placed at its 16-bit position, by the channel shifts as they stand at the call.
+// A block's 16 pixels are converted in vector registers: four vectors of four pixels, each
+// channel one right shift, one left shift and a mask over all four at once; the results are
+// narrowed to two vectors of eight 16-bit pixels, which are widened to the X copies and stored on
+// every line. The tail converts one pixel at a time by the same shifts.
+struct Rgb32to16 {
+    static constexpr int src_bytes = 4;
+    static constexpr int dst_bytes = 2;
+    template <int X>
+    static constexpr bool straight = false;
+
+    typedef u32 Words __attribute__((vector_size(16)));
+    typedef u16 Pixels __attribute__((vector_size(16)));
+
+    // The field of a channel, ((p >> pos32) & 0xff) >> loss << pos16 kept to 16 bits, is
+    // ((p >> (pos32 + loss)) << pos16) & mask. A channel whose bits would all lie past bit 31 of
+    // the source or bit 15 of the display has mask 0 (and no shift, which would be undefined).
+    struct Channel {
+        int right = 0, left = 0;
+        u32 mask = 0;
+        Channel(int pos32, int loss, int pos16)
+        {
+            if (pos32 >= 0 && loss >= 0 && loss < 8 && pos32 + loss < 32 && pos16 >= 0 &&
+                pos16 < 16) {
+                right = pos32 + loss;
+                left = pos16;
+                mask = ((0xffu >> loss) << pos16) & 0xffff;
+            }
+        }
+        template <typename W>
+        BLIT_INLINE W field(W p) const
+        {
+            return ((p >> right) << left) & mask;
+        }
+    };
+    struct Context {
+        Channel red{channel_shifts.red_pos32, channel_shifts.red_loss, channel_shifts.red_pos16};
+        Channel green{channel_shifts.green_pos32, channel_shifts.green_loss,
+                      channel_shifts.green_pos16};
+        Channel blue{channel_shifts.blue_pos32, channel_shifts.blue_loss,
+                     channel_shifts.blue_pos16};
+        template <typename W>
+        BLIT_INLINE W convert(W p) const
+        {
+            return red.field(p) | green.field(p) | blue.field(p);
+        }
+    };
+
+    // Pixels 0-3 in a and 4-7 in b, each below 65536, as eight 16-bit pixels.
+    BLIT_INLINE static Pixels narrow(Words a, Words b)
+    {
+        return __builtin_shuffle((Pixels)a, (Pixels)b, Pixels{0, 2, 4, 6, 8, 10, 12, 14});
+    }
+
+    template <int X, int Y, bool Black>
+    BLIT_PIECE_INLINE static void block(const Context &c, const u8 *s, u8 *d, ptrdiff_t pitch)
+    {
+        const Pixels half[2] = {
+            narrow(c.convert(load<Words>(s)), c.convert(load<Words>(s + 16))),
+            narrow(c.convert(load<Words>(s + 32)), c.convert(load<Words>(s + 48)))};
+        unrolled<2>([&](auto h) BLIT_LAMBDA_INLINE {
+            u8 *at = d + h * 16 * X;
+            if constexpr (X == 1) {
+                put<Y, Black>(at, pitch, half[h]);
+            } else if constexpr (X == 2) {
+                put<Y, Black>(at, pitch, __builtin_shuffle(half[h], Pixels{0, 0, 1, 1, 2, 2, 3, 3}));
+                put<Y, Black>(at + 16, pitch,
+                              __builtin_shuffle(half[h], Pixels{4, 4, 5, 5, 6, 6, 7, 7}));
+            } else {
+                // Display pixel n of the eight pixels' 24 copies shows pixel n / 3.
+                put<Y, Black>(at, pitch, __builtin_shuffle(half[h], Pixels{0, 0, 0, 1, 1, 1, 2, 2}));
+                put<Y, Black>(at + 16, pitch,
+                              __builtin_shuffle(half[h], Pixels{2, 3, 3, 3, 4, 4, 4, 5}));
+                put<Y, Black>(at + 32, pitch,
+                              __builtin_shuffle(half[h], Pixels{5, 5, 6, 6, 6, 7, 7, 7}));
+            }
+        });
+    }
+
+    template <int X, int Y, bool Black>
+    BLIT_PIECE_INLINE static void pixel(const Context &c, const u8 *s, u8 *d, ptrdiff_t pitch)
+    {
+        const u16 v = (u16)c.convert(load<u32>(s));
+        unrolled<X>([&](auto x) BLIT_LAMBDA_INLINE { put<Y, Black>(d + 2 * x, pitch, v); });
     }
 };
 
