@@ -145,28 +145,23 @@ struct Store16 {
     template <int X>
     static constexpr int group = 4;
 
-    static constexpr int half(int x, int pixel, int copy)
-    {
-        if (x == 2)
-            return copy;
-        if (x == 3)
-            return pixel % 2 == 0 ? copy == 1 : copy == 2;
-        return 0;
-    }
-
+    // The words of four pixels' copies: at X = 2 each pixel's two copies are its whole entry, at
+    // X = 3 a pair's six copies are the first entry, its low half, the second's low half and the
+    // second entry.
     template <int X>
     BLIT_INLINE static void pack(const u32 *e, u64 *out)
     {
-        unrolled<X>([&](auto w) BLIT_LAMBDA_INLINE {
-            u64 word = 0;
-            unrolled<4>([&](auto j) BLIT_LAMBDA_INLINE {
-                constexpr int unit = 4 * w + j;
-                constexpr int pixel = unit / X;
-                constexpr int h = half(X, pixel, unit % X);
-                word |= (u64)((e[pixel] >> (16 * h)) & 0xffff) << (16 * j);
-            });
-            out[w] = word;
-        });
+        auto low = [](u32 v) BLIT_LAMBDA_INLINE { return (u64)(v & 0xffff); };
+        if constexpr (X == 1) {
+            out[0] = low(e[0]) | low(e[1]) << 16 | low(e[2]) << 32 | low(e[3]) << 48;
+        } else if constexpr (X == 2) {
+            out[0] = e[0] | (u64)e[1] << 32;
+            out[1] = e[2] | (u64)e[3] << 32;
+        } else {
+            out[0] = e[0] | (low(e[0]) | low(e[1]) << 16) << 32;
+            out[1] = e[1] | (u64)e[2] << 32;
+            out[2] = low(e[2]) | low(e[3]) << 16 | (u64)e[3] << 32;
+        }
     }
 
     template <int X, int Y, bool Black>
