@@ -335,24 +335,24 @@ struct Rgb32to16 {
     template <int X, int Y, bool Black>
     BLIT_PIECE_INLINE static void block(const Context &c, const u8 *s, u8 *d, ptrdiff_t pitch)
     {
-        const Pixels half[2] = {
+        const Pixels part[2] = {
             narrow(c.convert(load<Words>(s)), c.convert(load<Words>(s + 16))),
             narrow(c.convert(load<Words>(s + 32)), c.convert(load<Words>(s + 48)))};
         unrolled<2>([&](auto h) BLIT_LAMBDA_INLINE {
             u8 *at = d + h * 16 * X;
             if constexpr (X == 1) {
-                put<Y, Black>(at, pitch, half[h]);
+                put<Y, Black>(at, pitch, part[h]);
             } else if constexpr (X == 2) {
-                put<Y, Black>(at, pitch, __builtin_shuffle(half[h], Pixels{0, 0, 1, 1, 2, 2, 3, 3}));
-                put<Y, Black>(at + 16, pitch,
-                              __builtin_shuffle(half[h], Pixels{4, 4, 5, 5, 6, 6, 7, 7}));
+                constexpr Pixels first{0, 0, 1, 1, 2, 2, 3, 3}, second{4, 4, 5, 5, 6, 6, 7, 7};
+                put<Y, Black>(at, pitch, __builtin_shuffle(part[h], first));
+                put<Y, Black>(at + 16, pitch, __builtin_shuffle(part[h], second));
             } else {
                 // Display pixel n of the eight pixels' 24 copies shows pixel n / 3.
-                put<Y, Black>(at, pitch, __builtin_shuffle(half[h], Pixels{0, 0, 0, 1, 1, 1, 2, 2}));
-                put<Y, Black>(at + 16, pitch,
-                              __builtin_shuffle(half[h], Pixels{2, 3, 3, 3, 4, 4, 4, 5}));
-                put<Y, Black>(at + 32, pitch,
-                              __builtin_shuffle(half[h], Pixels{5, 5, 6, 6, 6, 7, 7, 7}));
+                constexpr Pixels first{0, 0, 0, 1, 1, 1, 2, 2}, second{2, 3, 3, 3, 4, 4, 4, 5},
+                                 third{5, 5, 6, 6, 6, 7, 7, 7};
+                put<Y, Black>(at, pitch, __builtin_shuffle(part[h], first));
+                put<Y, Black>(at + 16, pitch, __builtin_shuffle(part[h], second));
+                put<Y, Black>(at + 32, pitch, __builtin_shuffle(part[h], third));
             }
         });
     }
