@@ -422,7 +422,10 @@ int present_frame(PixelBitmap *bitmap, int update_all) {
 }
 
 int present_with_gdi(PixelBitmap *bitmap, int update_all) {
-    const int d = bitmap->depth == 15 ? 16 : bitmap->depth;
+    // An 8-bit screen is drawn into a 32-bit buffer through its colour table: a game that fills
+    // all 256 pens leaves no index whose colour is black, and the scan-line gaps, which the
+    // blitters write as zeros, must be black on the screen.
+    const int d = bitmap->depth == 8 ? 32 : bitmap->depth == 15 ? 16 : bitmap->depth;
     const int vw = window_visible_width, vh = window_visible_height;
     int cw, ch;
     host_window_client_size(&cw, &ch);
@@ -441,6 +444,11 @@ int present_with_gdi(PixelBitmap *bitmap, int update_all) {
     }
     // A new scale or area leaves nothing of the earlier frames where this one expects it.
     if (pitch != dib_pitch || ys != dib_yscale || vh != dib_height) update_all = 1;
+    // An 8-bit screen's colours are taken at the blit: a changed colour table redraws it whole.
+    if (bitmap->depth == 8 && palette_changed) {
+        palette_changed = 0;
+        update_all = 1;
+    }
     dib_pitch = pitch;
     dib_yscale = ys;
     dib_height = vh;

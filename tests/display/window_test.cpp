@@ -136,6 +136,57 @@ TEST_F(WindowTest, ScanLinesLeaveBlackGaps) {
     EXPECT_EQ(canvas[2 * w + 10], 0xffffffu);
 }
 
+// A game that fills all 256 pens of an 8-bit screen with no black among its colours gets its
+// darkest colour at pen 0 (here a purple); the scan-line gaps are black all the same, on the full
+// update that writes them and on the partial one that leaves them, and so on a 16-bit screen.
+class ScanLineGaps : public DisplayFixture, public testing::WithParamInterface<int> {};
+
+TEST_P(ScanLineGaps, AreBlackWhenNoPenIsBlack) {
+    const int depth = GetParam();
+    u8 rgb[256 * 3];
+    for (int i = 0; i < 256; i++) {
+        rgb[3 * i] = static_cast<u8>(0x77 + i / 2);
+        rgb[3 * i + 1] = static_cast<u8>(i / 4);
+        rgb[3 * i + 2] = static_cast<u8>(0x88 + i / 3);
+    }
+    Machine->color_depth = depth;
+    scanlines = 1;
+    open(256, 240, depth);
+    u32 pens[256];
+    ASSERT_EQ(osd_setup_palette_pens(256, rgb, pens, 0, nullptr, nullptr), 0);
+    if (depth == 8) {
+        ASSERT_EQ(pens[0], 0u);   // colour 0 is the darkest
+    }
+    refresh_gamma_table();
+    pens_dirty = 0;
+    if (depth == 8)
+        push_changed_pens();
+    else
+        update_pen_lookups();
+    host_window_set_rect(HostRect{0, 0, 256 * 2 + 8, 240 * 2 + 30});
+    for (int y = 0; y < 240; y++)
+        for (int x = 0; x < 256; x++) {
+            if (depth == 8)
+                static_cast<u8 *>(bitmap->line[y])[x] = static_cast<u8>(pens[200]);
+            else
+                static_cast<u16 *>(bitmap->line[y])[x] = static_cast<u16>(pens[200]);
+        }
+    for (int update_all : {1, 0}) {
+        SCOPED_TRACE(update_all ? "full update" : "partial update");
+        present_frame(bitmap, update_all);
+        int w, h;
+        const u32 *canvas = host_headless_canvas(&w, &h);
+        ASSERT_NE(canvas, nullptr);
+        // Colour 200, as the display shows it (16-bit pixels keep 5 bits of a channel).
+        const u32 shown = depth == 8 ? (0x77u + 100) << 16 | 50u << 8 | (0x88u + 66) : canvas[10];
+        EXPECT_NE(shown, 0u);
+        for (int row : {0, 2, 478}) EXPECT_EQ(canvas[row * w + 10], shown) << "image row " << row;
+        for (int row : {1, 3, 479}) EXPECT_EQ(canvas[row * w + 10], 0u) << "gap row " << row;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(ScreenDepths, ScanLineGaps, testing::Values(8, 16));
+
 TEST_F(WindowTest, DirectColourScreensReachTheCanvas) {
     Machine->color_depth = 32;
     open(320, 240, 32, VF_DIRECT_RGB);
@@ -224,6 +275,25 @@ TEST_F(WindowTest, PartialUpdatesCopyOnlyTheDirtyBlocks) {
     // The marking reaches one block further (the grid walk's rule); block 2 stays clean.
     EXPECT_EQ(canvas[(1 + 5) * w + 1 + 40], 0xff0000u);   // a clean block keeps the last frame
     EXPECT_EQ(canvas[(1 + 40) * w + 1 + 5], 0xff0000u);
+}
+
+// A colour changed between two partial updates of an 8-bit screen reaches the blocks that were
+// not drawn again as well.
+TEST_F(WindowTest, ColourTableChangesReachTheCleanBlocks) {
+    dirty = 1;
+    open(256, 240, 8, VF_DIRTY_SUPPORT);
+    set_palette_entry(1, 0xff, 0, 0);
+    for (int y = 0; y < 240; y++) std::memset(bitmap->line[y], 1, 256);
+    present_frame(bitmap, 1);
+    std::memset(dirty_grid, 0, sizeof dirty_grid);
+    present_frame(bitmap, 0);
+    set_palette_entry(1, 0, 0, 0xff);   // no block drawn, one colour changed
+    present_frame(bitmap, 0);
+    int w, h;
+    const u32 *canvas = host_headless_canvas(&w, &h);
+    ASSERT_NE(canvas, nullptr);
+    EXPECT_EQ(canvas[(1 + 5) * w + 1 + 5], 0x0000ffu);
+    EXPECT_EQ(canvas[(1 + 200) * w + 1 + 250], 0x0000ffu);
 }
 
 }  // namespace
