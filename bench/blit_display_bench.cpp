@@ -9,6 +9,8 @@
 // times_faster).
 #include <benchmark/benchmark.h>
 
+#include "side_by_side.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -160,35 +162,6 @@ struct Call {
         member.routine();
     }
 };
-
-// Seconds per call of a and of b, measured in turns: eight rounds of about 3 ms each, the best
-// round of each kept, so that a load that comes and goes weighs on both alike.
-template <typename A, typename B>
-std::pair<double, double> side_by_side(A &&a, B &&b)
-{
-    using clock = std::chrono::steady_clock;
-    auto round = [](auto &f) {
-        long calls = 0;
-        const auto start = clock::now();
-        auto now = start;
-        do {
-            for (int i = 0; i < 4; i++)
-                f();
-            calls += 4;
-            benchmark::ClobberMemory();
-            now = clock::now();
-        } while (now - start < std::chrono::milliseconds(3));
-        return std::chrono::duration<double>(now - start).count() / (double)calls;
-    };
-    a();
-    b();
-    double best_a = 1e30, best_b = 1e30;
-    for (int i = 0; i < 8; i++) {
-        best_a = std::min(best_a, round(a));
-        best_b = std::min(best_b, round(b));
-    }
-    return {best_a, best_b};
-}
 
 void bench_member(benchmark::State &state, const Member *m, int width, int height)
 {

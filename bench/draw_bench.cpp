@@ -2,6 +2,8 @@
 // public element call beside the bare blitter member it ends in.
 #include <benchmark/benchmark.h>
 
+#include "side_by_side.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cstdarg>
@@ -294,38 +296,6 @@ struct PackedBench : ElementBench {
     }
 };
 
-// Seconds per call of f over about 4 ms.
-template <typename F>
-double seconds_per_call(F &&f)
-{
-    using clock = std::chrono::steady_clock;
-    f();
-    long calls = 0;
-    const auto start = clock::now();
-    auto now = start;
-    do {
-        for (int i = 0; i < 64; i++)
-            f();
-        calls += 64;
-        benchmark::ClobberMemory();
-        now = clock::now();
-    } while (now - start < std::chrono::milliseconds(4));
-    return std::chrono::duration<double>(now - start).count() / (double)calls;
-}
-
-// Time of b over time of a, each the best of 9 windows taken in turn, so that both see the
-// same load.
-template <typename A, typename B>
-double time_ratio(A &&a, B &&b)
-{
-    double best_a = 1e9, best_b = 1e9;
-    for (int i = 0; i < 9; i++) {
-        best_a = std::min(best_a, seconds_per_call(a));
-        best_b = std::min(best_b, seconds_per_call(b));
-    }
-    return best_b / best_a;
-}
-
 void BM_element_packed(benchmark::State &state)
 {
     const int depth = (int)state.range(0);
@@ -355,7 +325,7 @@ void BM_element_packed(benchmark::State &state)
         benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(state.iterations());   // elements
-    state.counters["vs_unpacked"] = time_ratio([&] { draw(&e.packed); }, [&] { draw(&e.set); });
+    state.counters["vs_unpacked"] = time_ratio([&] { draw(&e.packed); }, [&] { draw(&e.set); }, 9);
 }
 BENCHMARK(BM_element_packed)
     ->ArgNames({"depth", "mode"})

@@ -10,39 +10,12 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <ctime>
-#include <filesystem>
 
-#include "oslayer/config.h"
-#include "core/coreopts.h"
-#include "core/cpuexec.h"
-#include "core/cpuintrf.h"
-#include "core/run.h"
-#include "oslayer/fileio.h"
-#include "integration/run_folders.h"
-#include "oslayer/osdepend.h"
-#include "oslayer/platform/audio.h"
-#include "oslayer/platform/host_window.h"
-#include "oslayer/platform/input_devices.h"
+#include "dozerod_bench_run.h"
 #include "oslayer/ticker.h"
-#include "romset/unzip.h"
 
 namespace {
-
-namespace fs = std::filesystem;
-
-constexpr int KEY_O = 0x18, KEY_K = 0x25, KEY_ENTER = 0x1c;
-
-// Before the game's first frame the start-up screens wait for keys: O and K for the notice, then
-// Enter for the information screens, each held for two keyboard reads and let go for two.
-void pass_startup_screens(int reads) {
-    static const int keys[] = {KEY_O, KEY_K, KEY_ENTER, KEY_ENTER, KEY_ENTER, KEY_ENTER};
-    for (int k : {KEY_O, KEY_K, KEY_ENTER}) input_headless_set_key(k, 0);
-    if (frame_number() > 0) return;
-    const int step = reads / 2;
-    if (step % 2 == 0 && step / 2 < 6) input_headless_set_key(keys[step / 2], 1);
-}
 
 double process_seconds() {
     timespec t{};
@@ -57,20 +30,11 @@ struct RunCost {
 
 // One run of the game from a fresh folder (the notice shown, as on a first run) for the frames.
 RunCost run_game(const std::string &root, int with_throttle, int frames) {
-    std::error_code ignored;
-    fs::remove_all(root, ignored);
-    stat_cache_flush();
-    zipfile_cache_flush();
-    input_headless_reset();
-    input_headless_set_read_hook(pass_startup_screens);
     throttle = with_throttle;
-    frames_to_run = frames;
-    frame_counter = 0;
-    force_escape = 0;
     RunCost cost;
     const double cpu0 = process_seconds();
     const auto wall0 = std::chrono::steady_clock::now();
-    cost.ok = game_run(0) == 0;
+    cost.ok = dozerod_bench_run::run(root, frames);
     cost.cpu = process_seconds() - cpu0;
     cost.wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wall0).count();
     cost.emulated = frame_number() / 60.0;
@@ -78,26 +42,13 @@ RunCost run_game(const std::string &root, int with_throttle, int frames) {
 }
 
 void BM_CpuWhileThrottled(benchmark::State &state) {
-    char pattern[] = "/tmp/zovi_throttle_bench_XXXXXX";
-    if (!mkdtemp(pattern)) {
+    const std::string root = dozerod_bench_run::start("zovi_throttle_bench", true);
+    if (root.empty()) {
         state.SkipWithError("no temporary folder");
         return;
     }
-    const std::string root = pattern;
-    run_folders::put_under(root);
-    run_folders::set_path(rompath, ZOVI_TEST_ROMS);
-    decompose_rom_sample_path(rompath, samplepath);
-    core_options = CoreOptions{};
-    core_options.skip_prompts = 1;   // the test set's CRCs are not the list's
     autoframeskip = 1;
-    frameskip = 0;
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    unsetenv("SDL_VIDEO_OFFSCREEN_SAVE_FRAMES");
-    input_devices_use_headless(1);
-    host_window_use_headless(0);
-    audio_use_headless(1);
     tick_reader();   // the counter's rate is measured once, outside the runs
-
     // About 10 emulated seconds: the frame limit counts from the first emulated second on.
     const int frames = 540;
     RunCost throttled, unthrottled;
@@ -121,10 +72,7 @@ void BM_CpuWhileThrottled(benchmark::State &state) {
         state.counters["wall_throttled"] = throttled.wall / throttled.emulated;
         state.counters["throttled_share"] = throttled.cpu / throttled.wall;
     }
-    input_headless_set_read_hook(nullptr);
-    zipfile_cache_flush();
-    std::error_code ignored;
-    fs::remove_all(root, ignored);
+    dozerod_bench_run::finish(root);
 }
 BENCHMARK(BM_CpuWhileThrottled)->Unit(benchmark::kSecond)->UseManualTime()->Iterations(1);
 

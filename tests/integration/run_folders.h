@@ -6,6 +6,7 @@
 #include <string>
 
 #include "oslayer/config.h"
+#include "oslayer/fileio.h"
 
 namespace run_folders {
 

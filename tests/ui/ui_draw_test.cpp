@@ -209,20 +209,11 @@ TEST_F(UiTest, TextWindowBreaksAtALeadingSpace) {
 }
 
 TEST_F(UiTest, LanguageFileIsReadIn254CharacterPieces) {
-    char path[] = "/tmp/zovi-lang-XXXXXX";
-    int fd = mkstemp(path);
-    ASSERT_GE(fd, 0);
     // A line of 254 characters and a default text, read as two lines; a translation of 300
     // characters keeps its first 254.
     const std::string file = "[Strings]\n" + std::string(254, 'x') + "Reset Game\nNeu starten\n" +
                              "Return to Game\n" + std::string(300, 'y') + "\n";
-    ASSERT_EQ(write(fd, file.data(), file.size()), static_cast<ssize_t>(file.size()));
-    close(fd);
-    FakeFileHandle *handle = osd_fopen(nullptr, path, 13, 0);
-    ASSERT_NE(handle, nullptr);
-    EXPECT_EQ(uistring_init(handle), 0);
-    osd_file_close(handle);
-    unlink(path);
+    EXPECT_EQ(read_language_file(file), 0);
     EXPECT_STREQ(ui_string_lookup(57), "Neu starten");
     EXPECT_EQ(std::string(ui_string_lookup(58)), std::string(254, 'y'));
 }

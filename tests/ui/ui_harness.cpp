@@ -5,11 +5,14 @@
 #include <cstring>
 #include <map>
 
+#include <unistd.h>
+
 #include "cheat/cheat.h"
 #include "romset/romload.h"
 #include "core/coreopts.h"
 #include "core/cpuintrf.h"
 #include "draw/drawgfx.h"
+#include "oslayer/fileio.h"
 #include "oslayer/osdepend.h"
 #include "oslayer/screen.h"
 #include "oslayer/bitmap.h"
@@ -195,6 +198,21 @@ std::vector<Glyph> glyphs_outside(const std::vector<Glyph> &list, const Rect &in
             out.push_back(g);
     }
     return out;
+}
+
+int read_language_file(const std::string &text) {
+    char path[] = "/tmp/zovi-lang-XXXXXX";
+    const int fd = mkstemp(path);
+    if (fd < 0)
+        return -1;
+    const bool written = write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+    close(fd);
+    FakeFileHandle *handle = written ? osd_fopen(nullptr, path, 13, 0) : nullptr;
+    const int result = handle ? uistring_init(handle) : -1;
+    if (handle)
+        osd_file_close(handle);
+    unlink(path);
+    return result;
 }
 
 }  // namespace ui_test

@@ -108,5 +108,8 @@ inline std::ostream &operator<<(std::ostream &out, const Rect &r) {
 Rect painted(PixelBitmap *bitmap, int pen);
 // The glyphs of the list whose cell does not lie wholly inside `inside`.
 std::vector<Glyph> glyphs_outside(const std::vector<Glyph> &list, const Rect &inside);
+// Reads `text` as a language file through the file layer: uistring_init's result, or -1 when the
+// file could not be written or opened.
+int read_language_file(const std::string &text);
 
 }  // namespace ui_test

@@ -392,9 +392,6 @@ TEST_F(UiTest, FontChoiceByArea) {
 }
 
 TEST_F(UiTest, LanguageFile) {
-    char path[] = "/tmp/zovi-lang-XXXXXX";
-    int fd = mkstemp(path);
-    ASSERT_GE(fd, 0);
     const char file[] =
         "; a comment\r\n"
         "[LangInfo]\r\nVersion=2\r\nLanguage=Test\r\n"
@@ -403,13 +400,7 @@ TEST_F(UiTest, LanguageFile) {
         "reset game\r\nReset Game\r\nNeu starten\r\n"
         "IF YOU ARE NOT LEGALLY ENTITLED TO PLAY \"%s\" ON THIS EMULATOR, PRESS ESC.\r\n"
         "%n%x NICHT \"%s\" %d %%\r\n";
-    ASSERT_EQ(write(fd, file, sizeof file - 1), static_cast<ssize_t>(sizeof file - 1));
-    close(fd);
-    FakeFileHandle *handle = osd_fopen(nullptr, path, 13, 0);
-    ASSERT_NE(handle, nullptr);
-    EXPECT_EQ(uistring_init(handle), 0);
-    osd_file_close(handle);
-    unlink(path);
+    ASSERT_EQ(read_language_file(file), 0);
     EXPECT_EQ(ui_language_info.version, 2);
     EXPECT_STREQ(ui_language_info.language, "Test");
     EXPECT_STREQ(ui_string_lookup(58), "[Zurueck]");
