@@ -7,9 +7,7 @@
 // display surfaces with the device's stretch (the default), into the display surface at a
 // whole-number scale (-nohwstretch) and the window's own drawing path (-noddraw).
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -19,12 +17,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "fakes/child_process.h"
 #include "fakes/xvfb_server.h"
 
 namespace {
@@ -32,45 +29,12 @@ namespace {
 namespace fs = std::filesystem;
 constexpr int FRAMES = 1500;
 
-std::string read_text(const std::string &path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-// Our environment with the given variables replaced.
-std::vector<std::string> environment_with(const std::vector<std::string> &overrides) {
-    std::vector<std::string> out;
-    for (char **e = environ; *e; e++) {
-        const std::string entry = *e;
-        bool replaced = false;
-        for (const std::string &o : overrides)
-            if (entry.compare(0, o.find('=') + 1, o, 0, o.find('=') + 1) == 0) replaced = true;
-        if (!replaced) out.push_back(entry);
-    }
-    out.insert(out.end(), overrides.begin(), overrides.end());
-    return out;
-}
+using child_process::environment_with;
+using child_process::read_text;
 
 pid_t spawn(const std::vector<std::string> &args, const std::vector<std::string> &env, int in_fd,
             const std::string &out, const std::string &dir) {
-    std::vector<char *> argv, envp;
-    for (const std::string &a : args) argv.push_back(const_cast<char *>(a.c_str()));
-    argv.push_back(nullptr);
-    for (const std::string &e : env) envp.push_back(const_cast<char *>(e.c_str()));
-    envp.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    if (in_fd >= 0)
-        posix_spawn_file_actions_adddup2(&actions, in_fd, 0);
-    else
-        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    if (!dir.empty()) posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
-    pid_t pid = 0;
-    const int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    return rc == 0 ? pid : 0;
+    return child_process::spawn(args, env, {in_fd, -1, out, "", dir});
 }
 
 // The bare loop: frames per second over the frame count.

@@ -4,10 +4,8 @@
 // lets the game run its frames or closes it, and checks the exit, the speed line and the NVRAM
 // boot counter (skipped when Xvfb or xdotool is not installed; scripts/setup.sh --tests installs
 // both). And the program in SDL's offscreen window with its keys at the console.
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -17,16 +15,14 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include <X11/Xlib.h>
 
+#include "fakes/child_process.h"
 #include "fakes/xvfb_server.h"
-
-extern char **environ;
 
 namespace {
 
@@ -38,32 +34,7 @@ const char *find_program(const std::vector<const char *> &paths) {
     return nullptr;
 }
 
-// The environment of the children: ours, with the given variables replaced.
-class ChildEnvironment {
-public:
-    explicit ChildEnvironment(const std::vector<std::string> &overrides) {
-        for (char **e = environ; *e; e++) {
-            const std::string entry = *e;
-            bool replaced = false;
-            for (const std::string &o : overrides)
-                if (entry.compare(0, o.find('=') + 1, o, 0, o.find('=') + 1) == 0) replaced = true;
-            if (!replaced) strings_.push_back(entry);
-        }
-        strings_.insert(strings_.end(), overrides.begin(), overrides.end());
-        for (std::string &s : strings_) pointers_.push_back(s.data());
-        pointers_.push_back(nullptr);
-    }
-    char **get() { return pointers_.data(); }
-
-private:
-    std::vector<std::string> strings_;
-    std::vector<char *> pointers_;
-};
-
-std::string read_text(const std::string &path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+using child_process::read_text;
 
 // The program run in the test's own folder, with its standard input from a pipe that the test
 // writes console keys to (or closes), its standard output and error in files.
@@ -86,9 +57,9 @@ protected:
 
     // The variables that the children's environment gets in place of ours.
     virtual std::vector<std::string> environment_overrides() = 0;
-    char **child_environment() {
-        if (!environment_) environment_ = std::make_unique<ChildEnvironment>(environment_overrides());
-        return environment_->get();
+    const std::vector<std::string> &child_environment() {
+        if (environment_.empty()) environment_ = child_process::environment_with(environment_overrides());
+        return environment_;
     }
 
     // Starts the program in the test's folder: standard input from a pipe that the test writes
@@ -96,24 +67,14 @@ protected:
     void start_program(const std::vector<std::string> &args) {
         int fds[2];
         ASSERT_EQ(pipe(fds), 0);
-        std::vector<char *> argv{const_cast<char *>(ZOVI_PROGRAM)};
-        for (const std::string &a : args) argv.push_back(const_cast<char *>(a.c_str()));
-        argv.push_back(nullptr);
-        const std::string out = dir_ + "/.stdout", err = dir_ + "/.stderr";
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, fds[0], 0);
-        posix_spawn_file_actions_addclose(&actions, fds[0]);
-        posix_spawn_file_actions_addclose(&actions, fds[1]);
-        posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        std::vector<std::string> argv{ZOVI_PROGRAM};
+        argv.insert(argv.end(), args.begin(), args.end());
         // The program writes its configuration and NVRAM under its current folder.
-        posix_spawn_file_actions_addchdir_np(&actions, dir_.c_str());
-        const int rc = posix_spawn(&program_, ZOVI_PROGRAM, &actions, nullptr, argv.data(), child_environment());
-        posix_spawn_file_actions_destroy(&actions);
+        program_ = child_process::spawn(argv, child_environment(),
+                                        {fds[0], fds[1], dir_ + "/.stdout", dir_ + "/.stderr", dir_});
         close(fds[0]);
         keys_ = fds[1];
-        ASSERT_EQ(rc, 0) << "the program could not be started";
+        ASSERT_GT(program_, 0) << "the program could not be started";
     }
     // Types at the console; closing it is the end of the program's input.
     void type(const std::string &text) { ASSERT_EQ(write(keys_, text.data(), text.size()), ssize_t(text.size())); }
@@ -149,7 +110,7 @@ protected:
         return std::vector<unsigned char>((std::istreambuf_iterator<char>(nv)), std::istreambuf_iterator<char>());
     }
 
-    std::unique_ptr<ChildEnvironment> environment_;
+    std::vector<std::string> environment_;
     std::string dir_;
     pid_t program_ = 0;
     int status_ = -1;
@@ -176,18 +137,10 @@ protected:
     // Runs xdotool with the arguments; its exit status, with its standard output in *out.
     int xdotool(const std::vector<std::string> &args, std::string *out = nullptr) {
         const std::string path = dir_ + "/.xdotool";
-        std::vector<char *> argv{const_cast<char *>(xdotool_)};
-        for (const std::string &a : args) argv.push_back(const_cast<char *>(a.c_str()));
-        argv.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 1, path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-        pid_t pid = 0;
-        const int rc = posix_spawn(&pid, xdotool_, &actions, nullptr, argv.data(), child_environment());
-        posix_spawn_file_actions_destroy(&actions);
-        if (rc != 0) return -1;
+        std::vector<std::string> argv{xdotool_};
+        argv.insert(argv.end(), args.begin(), args.end());
+        const pid_t pid = child_process::spawn(argv, child_environment(), {-1, -1, path, "", ""});
+        if (pid == 0) return -1;
         int status = 0;
         waitpid(pid, &status, 0);
         if (out) *out = read_text(path);
