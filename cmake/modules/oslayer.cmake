@@ -102,6 +102,7 @@ set(ZOVI_DISPLAY_TEST_SUPPORT
 zovi_test(display_tests
   SOURCES ${CMAKE_SOURCE_DIR}/tests/display/blit_select_test.cpp
           ${CMAKE_SOURCE_DIR}/tests/display/presentation_test.cpp
+          ${CMAKE_SOURCE_DIR}/tests/display/throttle_test.cpp
           ${CMAKE_SOURCE_DIR}/tests/display/window_test.cpp
           ${CMAKE_SOURCE_DIR}/tests/display/surface_test.cpp
           ${CMAKE_SOURCE_DIR}/tests/display/surface_output_test.cpp

@@ -74,7 +74,7 @@ s64 frame_ticks(double frames) { return static_cast<s64>(static_cast<double>(tic
 // How much the throttle's sleeps overrun what they ask for, in ticks. The throttle sleeps until
 // this much before a frame's time and waits on the cycle counter only for the rest. Every sleep
 // measures its overrun: a longer one raises the margin at once, shorter ones lower it by a
-// sixteenth of the difference each; it is kept within half a frame time.
+// sixteenth of the difference each (a tick at least); it is kept within half a frame time.
 s64 sleep_margin_ticks;
 
 // Returns once the cycle counter has reached the target.
@@ -85,10 +85,14 @@ void wait_until_ticks(s64 target) {
         if (asked <= 0) break;
         tick_sleep(asked);
         const s64 over = static_cast<s64>(tick_reader()) - before - asked;
-        if (over > sleep_margin_ticks)
-            sleep_margin_ticks = over;
-        else
-            sleep_margin_ticks -= (sleep_margin_ticks - (over > 0 ? over : 0)) / 16;
+        const s64 late = over > 0 ? over : 0;
+        if (late > sleep_margin_ticks) {
+            sleep_margin_ticks = late;
+        } else if (late < sleep_margin_ticks) {
+            // at least a tick, or coarse ticks (the millisecond clock) would never come down
+            const s64 down = (sleep_margin_ticks - late) / 16;
+            sleep_margin_ticks -= down > 0 ? down : 1;
+        }
         const s64 limit = frame_ticks(0.5);
         if (sleep_margin_ticks > limit) sleep_margin_ticks = limit;
     }

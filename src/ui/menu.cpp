@@ -301,8 +301,8 @@ namespace {
 // Wraps the history text in place at the column limit: the nearest blank at or before the first
 // character past the limit becomes a newline. A line with no blank is cut there by putting a
 // newline in front of that character, while the text (terminator included) stays within
-// `capacity` bytes; without room the rest stays as it is, and the page cuts its long lines at
-// the box's edge.
+// `capacity` bytes; without room the word stays whole, the page cuts it at the box's edge, and
+// the text after it is wrapped on.
 void wrap_history(char *text, std::size_t capacity, int columns) {
     int column = 0;
     for (char *p = text; *p; p++) {
@@ -320,8 +320,11 @@ void wrap_history(char *text, std::size_t capacity, int columns) {
             p = q;
         } else {
             const std::size_t rest = std::strlen(p);
-            if (static_cast<std::size_t>(p - text) + rest + 2 > capacity)
-                return;
+            if (static_cast<std::size_t>(p - text) + rest + 2 > capacity) {
+                while (p[1] && p[1] != ' ' && p[1] != '\n')
+                    p++;   // the next blank ends the line
+                continue;
+            }
             std::memmove(p + 1, p, rest + 1);
             *p = '\n';
         }

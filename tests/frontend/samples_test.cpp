@@ -124,6 +124,63 @@ TEST(Samples, TheHeadersTotalLengthIsNotTrustedTheFilesIs) {
     }
 }
 
+// Chunk lengths that claim more than the file holds, read from a plain file and from memory (as
+// zip members are): the walk stops at the file's end, never past it, with no sample; a data
+// chunk keeps the bytes that are there, whatever length it claims.
+TEST(Samples, ChunksClaimingMoreThanTheFileHolds) {
+    auto le32 = [](u32 v) { return std::string{char(v), char(v >> 8), char(v >> 16), char(v >> 24)}; };
+    const std::string fields("\x01\x00\x01\x00\x11\x2b\x00\x00\x11\x2b\x00\x00\x01\x00\x08\x00", 16);
+    const std::string fmt = "fmt " + le32(16) + fields;
+    const std::string bytes("\x80\xff\x00\x7f\x81", 5);
+    const std::string data = "data" + le32(5) + bytes;
+    auto chunk = [&](const char *tag, u32 length, const std::string &body) { return tag + le32(length) + body; };
+    auto wav = [&](const std::string &chunks) { return "RIFF" + le32(0xffffffffu) + "WAVE" + chunks; };
+    struct Case {
+        const char *name;
+        std::string bytes;
+        bool readable;
+    };
+    const Case cases[] = {
+        {"junk_before_fmt.wav", wav(chunk("junk", 0x7ffffff0u, "") + fmt + data), false},
+        {"junk_one_past_the_end.wav", wav(fmt + chunk("junk", 14, data)), false},
+        {"junk_to_the_end.wav", wav(fmt + chunk("junk", 12, std::string(12, 'j'))), false},
+        {"junk_odd_without_its_pad.wav", wav(fmt + chunk("junk", 13, data)), false},
+        // lengths that do not fit a seek's int: back onto the chunk itself, by 0, back before it
+        {"junk_wraps_back.wav", wav(chunk("junk", 0xfffffff8u, "") + fmt + data), false},
+        {"junk_odd_wraps_to_0.wav", wav(fmt + chunk("junk", 0xffffffffu, "") + data), false},
+        {"junk_odd_onto_itself.wav", wav(fmt + chunk("junk", 0xfffffff7u, "") + data), false},
+        {"junk_before_the_file.wav", wav(fmt + chunk("junk", 0x80000000u, "") + data), false},
+        {"fmt_past_the_end.wav", wav(chunk("fmt ", 0x7fffffffu, fields) + data), false},
+        {"fmt_one_past_the_end.wav", wav(chunk("fmt ", 16 + 14, fields + data)), false},
+        {"fmt_wraps_back.wav", wav(chunk("fmt ", 0xffffffffu, fields) + data), false},
+        {"fmt_even_wraps_back.wav", wav(chunk("fmt ", 0xfffffffeu, fields) + data), false},
+        {"data_4g.wav", wav(fmt + chunk("data", 0xffffffffu, bytes)), true},
+        {"data_2g.wav", wav(fmt + chunk("data", 0x80000000u, bytes)), true},
+        {"data_2g_after_odd_junk.wav",
+         wav(fmt + chunk("junk", 3, "abc") + std::string(1, '\0') + chunk("data", 0x7fffffffu, bytes)), true},
+    };
+    const std::string dir = temp_folder();
+    for (const Case &c : cases) write_file(dir + "/claims/" + c.name, c.bytes);
+    use_paths(dir, dir);
+    for (int kind : {FT_SAMPLE, FT_ROM}) {   // a plain file, then the file held in memory
+        for (const Case &c : cases) {
+            FakeFileHandle *f = osd_fopen("claims", c.name, kind, 0);
+            ASSERT_NE(f, nullptr) << c.name;
+            Sample *s = wav_read_sample(f);
+            if (kind == FT_SAMPLE) {   // where the reader left the file (a plain file tells it)
+                EXPECT_GE(osd_file_tell(f), 0) << c.name;
+                EXPECT_LE(osd_file_tell(f), static_cast<int>(c.bytes.size())) << c.name;
+            }
+            osd_file_close(f);
+            ASSERT_EQ(s != nullptr, c.readable) << c.name << " kind " << kind;
+            if (s) {
+                EXPECT_EQ(std::vector<u8>(s->data, s->data + s->length), signed8) << c.name << " kind " << kind;
+            }
+            std::free(s);
+        }
+    }
+}
+
 TEST(Samples, SetsFromFoldersZipsAndASharedSet) {
     const std::string dir = temp_folder();
     namespace fs = std::filesystem;

@@ -263,3 +263,78 @@ TEST_F(UiTest, HistoryStaysInsideItsBox) {
     EXPECT_EQ(ws, columns);
     EXPECT_TRUE(end_seen);
 }
+
+TEST_F(UiTest, HistoryLinesAtAndPastTheBoxWidth) {
+    // A text that fills the reader's buffer, so the wrap has no room to break a word longer than
+    // a row: such a word stays whole in the text and the page cuts it at the box's edge, plain and
+    // centred ('\t') alike, while the text after it is wrapped on. Lines just as wide as the box
+    // are shown whole; every other word is shown somewhere as the text is scrolled through.
+    const int W = Machine->ui_width, H = Machine->ui_height;
+    const int columns = W / cw() - 3, rows = (2 * H - ch()) / (3 * ch()) - 8;
+    const int width = (columns + 1) * cw(), height = (3 * rows + 1) * ch() / 2;
+    const int left = (W - width) / 2, top = (H - height) / 2;
+    const Rect inside{left + 1, top + 1, left + width - 1, top + height - 1};   // off the frame
+    const std::size_t C = static_cast<std::size_t>(columns);
+    const std::string full(C, 'f'), centred(C - 1, 'c'), wide(2 * C + 5, 'L'), wide_centred(C + 7, 'M');
+
+    const std::string closing = std::string("\n\t") + ui_string_lookup(36) + " " + ui_string_lookup(4) + " " +
+                                ui_string_lookup(37) + "\n";
+    const std::size_t room = 8192 - closing.size();   // what the page gives the reader
+    std::string text = "At the edge:\n" + full + "\n\t" + centred + "\nand past it: " + wide +
+                       " after the wide word\n\t" + wide_centred + " after the centred one";
+    const std::string ending = " THE END";
+    for (int i = 0; text.size() + ending.size() + 8 < room - 1; i++)
+        text += " w" + std::to_string(i);
+    text += " " + std::string(room - 1 - ending.size() - text.size() - 1, 'z') + ending;
+    ASSERT_EQ(text.size(), room - 1);
+    // The page keeps its text until it is left: leave one that an earlier test left open.
+    script({{K_ESC}});
+    step();
+    ui_history_page(bitmap, 1);
+    forget_presses();
+    history = text;
+
+    std::vector<std::vector<int>> keys;
+    for (int i = 0; i < 300; i++) {
+        keys.push_back({K_DOWN});
+        keys.push_back({});
+    }
+    script(keys);
+    std::set<std::string> seen_lines, seen_words;
+    try {
+        for (int frame = 0;; frame++) {
+            step();
+            glyphs.clear();
+            ASSERT_EQ(ui_history_page(bitmap, 1), 1);
+            ASSERT_EQ(history_size_asked, static_cast<int>(room));
+            EXPECT_EQ(glyphs_outside(glyphs, inside).size(), 0u) << "at frame " << frame;
+            for (const std::string &l : glyph_lines(glyphs)) {
+                seen_lines.insert(l);
+                std::size_t a = 0;
+                while ((a = l.find_first_not_of(' ', a)) != std::string::npos) {
+                    const std::size_t b = std::min(l.find(' ', a), l.size());
+                    seen_words.insert(l.substr(a, b - a));
+                    a = b;
+                }
+            }
+        }
+    } catch (const ScriptEnd &) {
+    }
+    forget_presses();
+    script({{K_ESC}});
+    step();
+    EXPECT_EQ(ui_history_page(bitmap, 1), 0);
+    EXPECT_TRUE(seen_lines.count(full));
+    EXPECT_TRUE(seen_lines.count(centred));
+    EXPECT_TRUE(seen_lines.count(wide.substr(0, C)));
+    EXPECT_TRUE(seen_lines.count(wide_centred.substr(0, C - 1)));
+    std::vector<std::string> lost;
+    for (std::size_t a = 0; (a = text.find_first_not_of(" \n\t", a)) != std::string::npos;) {
+        const std::size_t b = std::min(text.find_first_of(" \n\t", a), text.size());
+        const std::string word = text.substr(a, b - a);
+        if (word.size() < C && !seen_words.count(word))
+            lost.push_back(word);
+        a = b;
+    }
+    EXPECT_EQ(lost.size(), 0u) << "never shown, the first: " << (lost.empty() ? "" : lost.front());
+}

@@ -21,6 +21,8 @@ struct VirtualClock {
     u32 step_ms = 0;
     u64 hires_per_ms = 1;
     int has_tsc = 0;
+    u32 oversleep_ms = 0;   // added to the next sleep
+    u64 sleeps = 0, reads = 0;
 };
 VirtualClock virtual_clock;
 
@@ -38,10 +40,18 @@ int detect_tsc() {
     return 0;
 }
 
+// A sleep of the virtual clock: the time asked for passes, and the lateness scripted for it.
+void virtual_sleep(u64 ms) {
+    virtual_clock.sleeps++;
+    virtual_clock.now_ms += ms + virtual_clock.oversleep_ms;
+    virtual_clock.oversleep_ms = 0;
+}
+
 }  // namespace
 
 u64 ostime_milliseconds() {
     if (virtual_clock.active) {
+        virtual_clock.reads++;
         u64 now = virtual_clock.now_ms;
         virtual_clock.now_ms += virtual_clock.step_ms;
         return now;
@@ -56,7 +66,10 @@ int ostime_has_tsc() {
 }
 
 u64 ostime_hires_ticks() {
-    if (virtual_clock.active) return virtual_clock.now_ms * virtual_clock.hires_per_ms;
+    if (virtual_clock.active) {
+        virtual_clock.reads++;
+        return virtual_clock.now_ms * virtual_clock.hires_per_ms;
+    }
 #ifdef OSTIME_X86
     if (ostime_has_tsc()) return (u64)__rdtsc();
 #endif
@@ -65,7 +78,7 @@ u64 ostime_hires_ticks() {
 
 void ostime_sleep_ms(u32 ms) {
     if (virtual_clock.active) {
-        virtual_clock.now_ms += ms;
+        virtual_sleep(ms);
         return;
     }
     struct timespec ts;
@@ -77,7 +90,7 @@ void ostime_sleep_ms(u32 ms) {
 
 void ostime_sleep_us(u64 us) {
     if (virtual_clock.active) {
-        virtual_clock.now_ms += us / 1000;
+        virtual_sleep(us / 1000);
         return;
     }
     struct timespec ts;
@@ -108,9 +121,17 @@ void ostime_virtual_begin(u64 start_ms, u32 step_ms, u64 hires_per_ms, int has_t
     virtual_clock.step_ms = step_ms;
     virtual_clock.hires_per_ms = hires_per_ms;
     virtual_clock.has_tsc = has_tsc;
+    virtual_clock.oversleep_ms = 0;
+    virtual_clock.sleeps = virtual_clock.reads = 0;
 }
 
 void ostime_virtual_advance(u64 ms) { virtual_clock.now_ms += ms; }
+
+void ostime_virtual_oversleep(u32 ms) { virtual_clock.oversleep_ms = ms; }
+
+u64 ostime_virtual_sleeps() { return virtual_clock.sleeps; }
+
+u64 ostime_virtual_reads() { return virtual_clock.reads; }
 
 u64 ostime_virtual_now_ms() { return virtual_clock.now_ms; }
 

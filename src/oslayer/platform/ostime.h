@@ -24,6 +24,12 @@ void ostime_priority_restore(int token);
 // the virtual time times hires_per_ms, and ostime_has_tsc returns has_tsc.
 void ostime_virtual_begin(u64 start_ms, u32 step_ms, u64 hires_per_ms, int has_tsc);
 void ostime_virtual_advance(u64 ms);
+// The next sleep under the virtual clock wakes that many milliseconds late, as on a loaded host.
+void ostime_virtual_oversleep(u32 ms);
+// What the virtual clock has seen since ostime_virtual_begin: the sleeps, and the readings of
+// the millisecond clock and of the high-resolution counter.
+u64 ostime_virtual_sleeps();
+u64 ostime_virtual_reads();
 // The virtual time, without advancing it.
 u64 ostime_virtual_now_ms();
 void ostime_virtual_end();
