@@ -3,7 +3,9 @@
 // and mixer levels), both in the configuration folder, all numbers big-endian. Older versions
 // are read too. A game file is taken only when it matches the port list it claims to describe; a
 // file cut short or damaged further on keeps what was read before that point. A file that could
-// not be read whole is kept as "<name>.bad" when the save replaces it.
+// not be read whole (or not opened at all) is kept as "<name>.bad" (or the next free
+// "<name>.bad.<n>") before the save replaces it, or else left as it is; that, and a save that
+// fails, is said once on standard error and in the error log.
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -27,6 +29,13 @@ constexpr u8 kGameVersion = 8;
 // The shipped default table (after the OS layer's adjustments), kept from load to save.
 InputTypeDefault shipped_table[DEFAULT_INPUT_ROWS];
 bool shipped_kept = false;
+
+// The rows of the default table before its end row: the records a default file holds.
+int default_rows() {
+    int n = 0;
+    while (default_input_table[n].type != IPT_END) n++;
+    return n;
+}
 
 int read_bytes(FakeFileHandle *file, void *buffer, int length) {
     return osd_file_read(file, buffer, length) == length ? 0 : -1;
@@ -104,11 +113,23 @@ bool live_entry_acceptable(InputPort *live, const InputPort &driver) {
     return true;
 }
 
-// What a load could not take from a file: empty when the file was read whole (or did not exist,
-// or was empty). The save keeps such a file as "<name>.bad" before it writes a new one, so the
-// settings the load could not read are never lost.
-std::string default_file_trouble;
-std::string game_file_trouble;
+// What a run knows of one of its two files. The save keeps a file the load could not read whole
+// before it writes a new one, so the settings the load could not take are never lost.
+struct FileState {
+    std::string trouble;     // why the load could not read it whole; "" when it could (or there
+                             // was none, or it was empty)
+    bool keep_as_is;         // no copy could be kept: the file is not replaced this run
+    bool save_failure_said;  // a failed save of it was reported this run
+};
+FileState default_file;
+FileState game_file;
+
+// A fresh state for a load; a file there that cannot be opened counts as one not read whole.
+void begin_load(FileState &state, const char *name) {
+    state = FileState{};
+    std::string reason;
+    if (osd_config_unopenable(name, nullptr, &reason)) state.trouble = "it cannot be opened: " + reason;
+}
 
 // Bytes of the file not read yet.
 long bytes_left(FakeFileHandle *file) { return long(osd_file_length(file)) - long(osd_file_tell(file)); }
@@ -175,22 +196,34 @@ void report(const std::string &text) {
     error_log_printf("%s\n", text.c_str());
 }
 
-// Keeps a file that the load could not read whole as "<name>.bad" and says so, once; false when
-// it could not be kept, and then the file must not be replaced.
-bool keep_damaged(const char *name, std::string &trouble) {
-    if (trouble.empty()) return true;
+// Keeps a file that the load could not read whole as a copy and says so, once; false when it
+// could not be kept, and then the file must not be replaced this run.
+bool keep_damaged(const char *name, FileState &state) {
+    if (state.keep_as_is) return false;
+    if (state.trouble.empty()) return true;
     std::string path, copy;
     const int kept = osd_keep_damaged_config(name, &path, &copy);
-    const std::string what = path + " could not be read whole (" + trouble + ")";
-    trouble.clear();
-    if (kept == 1) return true;   // gone or emptied meanwhile: nothing to keep
-    if (kept == 0) {
-        report(what + "; it is kept as " + copy);
-        return true;
+    const std::string what = path + " could not be read whole (" + state.trouble + ")";
+    state.trouble.clear();
+    const char *const left = ": it is left as it is, and this run's settings for it are not saved";
+    switch (kept) {
+    case KEEP_NOTHING: return true;   // gone or emptied meanwhile: nothing to keep
+    case KEEP_COPIED: report(what + "; it is kept as " + copy); return true;
+    case KEEP_UNREADABLE: report(what + ", and no copy of it can be made" + left); break;
+    case KEEP_NO_FREE_NAME:
+        report(what + ", and no copy could be kept (" + path + ".bad to " + copy + " are all taken)" + left);
+        break;
+    default: report(what + ", and no copy could be kept as " + copy + left); break;
     }
-    report(what + ", and no copy could be kept as " + copy + ": it is left as it is, and this run's settings for it "
-           "are not saved");
+    state.keep_as_is = true;
     return false;
+}
+
+// Says, once per run, that the file of this name could not be written.
+void save_failed(const char *name, FileState &state) {
+    if (state.save_failure_said) return;
+    state.save_failure_said = true;
+    report(osd_config_path(name) + " could not be written: this run's settings for it are not saved");
 }
 
 }  // namespace
@@ -339,7 +372,7 @@ void default_config_load(void) {
     osd_adjust_input_defaults(default_input_table);
     std::memcpy(shipped_table, default_input_table, sizeof shipped_table);
     shipped_kept = true;
-    default_file_trouble.clear();
+    begin_load(default_file, "default");
 
     FakeFileHandle *file = osd_fopen("default", nullptr, FT_CONFIG, 0);
     if (!file) return;
@@ -349,23 +382,29 @@ void default_config_load(void) {
     if (read_bytes(file, header, 8) == 0 && std::memcmp(header, kDefaultMagic, 7) == 0 && header[7] >= 4 &&
         header[7] <= 7)
         format = header[7] + 1;   // the default file's version is one below the game file's
-    else if (length > 0)
-        default_file_trouble = std::memcmp(header, kDefaultMagic, 7) == 0 && length >= 8
+    else if (length > 0 && default_file.trouble.empty())
+        default_file.trouble = std::memcmp(header, kDefaultMagic, 7) == 0 && length >= 8
                                    ? "it is of a version this program does not read"
                                    : "it is not a configuration file";
     // Record by record to the end of the file; the records before a damaged or cut one stay.
+    int records = 0;
     while (format && bytes_left(file) > 0) {
         u32 type;
         InputSequence shipped, chosen;
         if (read_u32(file, &type) != 0 || config_sequence_read_versioned(file, shipped, format) != 0 ||
             config_sequence_read_versioned(file, chosen, format) != 0) {
-            default_file_trouble = failed_read(file);
+            if (default_file.trouble.empty()) default_file.trouble = failed_read(file);
             break;
         }
+        records++;
         // Taken only while the shipped default is still the one the record was made from.
         for (InputTypeDefault *row = default_input_table; row->type != IPT_END; row++)
             if (row->type == type && sequence_compare(row->seq, shipped) == 0) sequence_copy(row->seq, chosen);
     }
+    // A file of this version holds a record for every row of the table, and has no count: one
+    // that holds fewer was cut at a record's end. (Older versions wrote other tables.)
+    if (format == kDefaultVersion + 1 && records < default_rows() && default_file.trouble.empty())
+        default_file.trouble = "it ends early";
     osd_file_close(file);
 }
 
@@ -374,17 +413,19 @@ void default_config_save(void) {
         std::memcpy(shipped_table, default_input_table, sizeof shipped_table);
         shipped_kept = true;
     }
-    FakeFileHandle *file = keep_damaged("default", default_file_trouble) ? osd_fopen("default", nullptr, FT_CONFIG, 1)
-                                                                         : nullptr;
-    if (file) {
-        osd_file_write(file, kDefaultMagic, 7);
-        osd_file_write(file, &kDefaultVersion, 1);
-        for (int i = 0; default_input_table[i].type != IPT_END; i++) {
-            write_u32(file, default_input_table[i].type);
-            config_sequence_write(file, shipped_table[i].seq);
-            config_sequence_write(file, default_input_table[i].seq);
+    if (keep_damaged("default", default_file)) {
+        // Written through a temporary that replaces the file only when every write succeeded.
+        FakeFileHandle *file = osd_fopen("default", nullptr, FT_CONFIG, 1);
+        if (file) {
+            osd_file_write(file, kDefaultMagic, 7);
+            osd_file_write(file, &kDefaultVersion, 1);
+            for (int i = 0; default_input_table[i].type != IPT_END; i++) {
+                write_u32(file, default_input_table[i].type);
+                config_sequence_write(file, shipped_table[i].seq);
+                config_sequence_write(file, default_input_table[i].seq);
+            }
         }
-        osd_file_close(file);
+        if (!file || osd_file_close(file) != 0) save_failed("default", default_file);
     }
     for (int i = 0; i < DEFAULT_INPUT_ROWS; i++) sequence_copy(default_input_table[i].seq, shipped_table[i].seq);
 }
@@ -394,12 +435,14 @@ void default_config_save(void) {
 
 int game_config_load(void) {
     default_config_load();
-    game_file_trouble.clear();
     const char *name = Machine && Machine->driver ? Machine->driver->name : nullptr;
+    game_file = FileState{};
+    if (name) begin_load(game_file, name);
     FakeFileHandle *file = name ? osd_fopen(name, nullptr, FT_CONFIG, 0) : nullptr;
     const int loaded = file ? 1 : 0;
     if (file) {
-        game_file_trouble = read_game_file(file);
+        const std::string trouble = read_game_file(file);
+        if (game_file.trouble.empty()) game_file.trouble = trouble;
         osd_file_close(file);
     }
     for (u8 &reset : analog_reset) reset = 1;
@@ -411,9 +454,13 @@ int game_config_load(void) {
 void game_config_save(void) {
     default_config_save();
     const char *name = Machine && Machine->driver ? Machine->driver->name : nullptr;
-    if (!name || !keep_damaged(name, game_file_trouble)) return;
+    if (!name || !keep_damaged(name, game_file)) return;
+    // Written through a temporary that replaces the file only when every write succeeded.
     FakeFileHandle *file = osd_fopen(name, nullptr, FT_CONFIG, 1);
-    if (!file) return;
+    if (!file) {
+        save_failed(name, game_file);
+        return;
+    }
     const InputPort *defaults = Machine->input_ports_default;
     const u32 n = entry_count(defaults);
     const InputPort *live = entry_count(Machine->input_ports) == n ? Machine->input_ports : defaults;
@@ -425,5 +472,5 @@ void game_config_save(void) {
     for (u32 count : coin_count) write_u32(file, count);
     write_u32(file, dispensed_tickets);
     mixer_save_settings(file);
-    osd_file_close(file);
+    if (osd_file_close(file) != 0) save_failed(name, game_file);
 }

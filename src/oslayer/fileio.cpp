@@ -3,6 +3,7 @@
 
 #include <zlib.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -465,29 +466,62 @@ FakeFileHandle *osd_fopen(const char *game, const char *filename, int filetype, 
     return h;
 }
 
-int osd_keep_damaged_config(const char *name, std::string *file_path, std::string *copy_path) {
+// The configuration file of this name that is there (its path as found), or "".
+static std::string config_file_present(const char *name) {
     for (const std::string &form : folder_forms(cfg_directory, text_of(name) + ".cfg")) {
         FsStatus st;
-        if (fs_stat(form, &st) != 0 || st.is_directory) continue;
-        const std::string path = fs_resolve(form);
-        if (file_path) *file_path = path;
-        if (copy_path) *copy_path = path + ".bad";
-        u8 *data = nullptr;
-        u32 length = 0, crc = 0;
-        if (load_file_with_crc(path, &data, &length, &crc) != 0) return -1;
-        if (length == 0) return 1;
-        // Through a temporary, so a failed copy never leaves half a file under the ".bad" name.
-        const std::string copy = path + ".bad";
-        const std::string temp = copy + ".tmp";
-        FILE *out = std::fopen(temp.c_str(), "wb");
-        bool ok = out && std::fwrite(data, 1, length, out) == length;
-        if (out && std::fclose(out) != 0) ok = false;
-        std::free(data);
-        if (ok && fs_rename(temp, copy) == 0) return 0;
-        fs_remove(temp);
-        return -1;
+        if (fs_stat(form, &st) == 0 && !st.is_directory) return fs_resolve(form);
     }
+    return "";
+}
+
+std::string osd_config_path(const char *name) {
+    return fs_resolve(folder_forms(cfg_directory, text_of(name) + ".cfg").front());
+}
+
+int osd_config_unopenable(const char *name, std::string *file_path, std::string *reason) {
+    const std::string path = config_file_present(name);
+    if (path.empty()) return 0;
+    errno = 0;
+    FILE *f = std::fopen(path.c_str(), "rb");
+    if (f) {
+        std::fclose(f);
+        return 0;
+    }
+    if (file_path) *file_path = path;
+    if (reason) *reason = errno ? std::strerror(errno) : "it cannot be opened";
     return 1;
+}
+
+int osd_keep_damaged_config(const char *name, std::string *file_path, std::string *copy_path) {
+    const std::string path = config_file_present(name);
+    if (path.empty()) return KEEP_NOTHING;
+    if (file_path) *file_path = path;
+    u8 *data = nullptr;
+    u32 length = 0, crc = 0;
+    if (load_file_with_crc(path, &data, &length, &crc) != 0) return KEEP_UNREADABLE;
+    if (length == 0) return KEEP_NOTHING;
+    // The first free name, so that a copy kept on an earlier run stays.
+    std::string copy;
+    for (int n = 0; n < KEPT_COPY_NAMES && copy.empty(); n++) {
+        const std::string candidate = path + ".bad" + (n ? "." + std::to_string(n) : std::string());
+        if (!fs_exists(candidate)) copy = candidate;
+    }
+    if (copy.empty()) {
+        std::free(data);
+        if (copy_path) *copy_path = path + ".bad." + std::to_string(KEPT_COPY_NAMES - 1);
+        return KEEP_NO_FREE_NAME;
+    }
+    if (copy_path) *copy_path = copy;
+    // Through a temporary, so a failed copy never leaves half a file under the copy's name.
+    const std::string temp = copy + ".tmp";
+    FILE *out = std::fopen(temp.c_str(), "wb");
+    bool ok = out && std::fwrite(data, 1, length, out) == length;
+    if (out && std::fclose(out) != 0) ok = false;
+    std::free(data);
+    if (ok && fs_rename(temp, copy) == 0) return KEEP_COPIED;
+    if (out) fs_remove(temp);
+    return KEEP_COPY_FAILED;
 }
 
 int osd_rom_length_and_crc(const char *game, const char *filename, u32 *length, u32 *crc) {

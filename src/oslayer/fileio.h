@@ -92,10 +92,31 @@ int osd_find_in_search_path(const char *name, int type);
 // A new handle, or null.
 FakeFileHandle *osd_fopen(const char *game, const char *filename, int filetype, int write);
 
-// Keeps a copy of the configuration file (type 6) of this name that a read would open, as
-// "<its path>.bad" (replacing an older copy), for a file that could not be read whole before the
-// save replaces it. 0 with both paths filled; 1 when there is no such file, or it is empty
-// (nothing to keep); -1 when the copy could not be written (both paths filled).
+// The configuration files (type 6) of a name: "<cfg folder>/<name>.cfg", then the same in the
+// folder's ".zip" and ".zif" forms. The one of them that is there is the first that exists and
+// is no folder.
+
+// The path a save of the configuration file of this name writes (the first form).
+std::string osd_config_path(const char *name);
+
+// 1 when the configuration file of this name is there but cannot be opened for reading, with
+// its path and the host's reason; else 0.
+int osd_config_unopenable(const char *name, std::string *file_path, std::string *reason);
+
+// What osd_keep_damaged_config did.
+enum {
+    KEEP_COPIED = 0,         // the copy was written (copy path)
+    KEEP_NOTHING = 1,        // no such file, or it is empty: nothing to keep
+    KEEP_UNREADABLE = -1,    // the file cannot be read, so it cannot be copied
+    KEEP_COPY_FAILED = -2,   // the copy could not be written (copy path: the name it was to take)
+    KEEP_NO_FREE_NAME = -3,  // every name a copy may take is taken (copy path: the last of them)
+};
+// A copy takes the first free one of "<path>.bad", "<path>.bad.1" ... "<path>.bad.99", so an
+// older copy is never replaced.
+constexpr int KEPT_COPY_NAMES = 100;
+
+// Keeps a copy of the configuration file of this name that is there, for a file that could not
+// be read whole, before the save replaces it. The file's path is filled whenever there is one.
 int osd_keep_damaged_config(const char *name, std::string *file_path, std::string *copy_path);
 
 // 0 with the file's length and CRC-32 when it is found in one of the ROM folders, else -1.

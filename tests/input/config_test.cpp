@@ -1,6 +1,9 @@
 // The input configuration files over the real file layer: a round trip from one process to the
 // next, default records that apply only to the shipped defaults they were made from, hostile and
-// cut-short game files that change nothing they should not, and the older file versions.
+// cut-short game files that change nothing they should not, and the older file versions. Files
+// that could not be read whole, or not opened, and saves that fail lose nothing and are said once.
+#include <grp.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -8,6 +11,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -43,6 +47,20 @@ void put16(std::vector<u8> &out, u32 v) {
 void put32(std::vector<u8> &out, u32 v) {
     put16(out, v >> 16);
     put16(out, v);
+}
+
+// How many times a text occurs in another.
+int occurrences(const std::string &text, const std::string &part) {
+    int n = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) n++;
+    return n;
+}
+
+// How many lines of the error log hold a text.
+int logged_count(const std::string &part) {
+    int n = 0;
+    for (const std::string &line : fakes::log_lines) n += line.find(part) != std::string::npos;
+    return n;
 }
 
 std::vector<InputCode> seq_of(const InputCode *seq) {
@@ -267,13 +285,6 @@ TEST_F(Config, HostileGameFilesChangeNothingTheyShouldNot) {
     EXPECT_EQ(coin_count[3], 7u);
 }
 
-// How many times a text occurs in another.
-int occurrences(const std::string &text, const std::string &part) {
-    int n = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) n++;
-    return n;
-}
-
 TEST_F(Config, ACutGameFileKeepsWhatWasReadAndTheSaveKeepsTheOldFile) {
     // The player's run: "Coin 1" on C for this game, 5 lives, 7 coins in coin 1's counter.
     game_config_load();
@@ -348,15 +359,18 @@ TEST_F(Config, ACutGameFileKeepsWhatWasReadAndTheSaveKeepsTheOldFile) {
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     EXPECT_FALSE(std::filesystem::exists(game_file() + ".bad"));
 
-    // When no copy can be kept, the file stays as it is.
+    // When no copy can be kept (its temporary cannot be made), the file stays as it is.
     const std::vector<u8> cut(good.begin(), good.end() - 40);
     write_bytes(game_file(), cut);
-    std::filesystem::create_directories(game_file() + ".bad");
+    std::filesystem::create_directories(game_file() + ".bad.tmp");
     game_config_load();
     testing::internal::CaptureStderr();
     game_config_save();
-    EXPECT_NE(testing::internal::GetCapturedStderr().find("not saved"), std::string::npos);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("no copy could be kept as " + game_file() + ".bad: "), std::string::npos) << err;
+    EXPECT_NE(err.find("not saved"), std::string::npos) << err;
     EXPECT_EQ(read_bytes(game_file()), cut);
+    EXPECT_FALSE(std::filesystem::exists(game_file() + ".bad"));
 }
 
 TEST_F(Config, ADefaultFileNotReadWholeIsKeptBesideTheNewOne) {
@@ -388,6 +402,242 @@ TEST_F(Config, ADefaultFileNotReadWholeIsKeptBesideTheNewOne) {
     }
 }
 
+// Where the records of a default file start, and where the last one ends.
+std::vector<size_t> default_records_of(const std::vector<u8> &b) {
+    std::vector<size_t> at;
+    size_t p = 8;
+    while (p < b.size()) {
+        at.push_back(p);
+        p += 4;
+        for (int s = 0; s < 2; s++) p += 2 + 4 * (u32(b[p]) << 8 | b[p + 1]);
+    }
+    at.push_back(p);
+    return at;
+}
+
+TEST_F(Config, ADefaultFileCutAnywhereIsKeptAndWhatItHeldBeforeTheCutStays) {
+    // The player's keys: Pause on M, Coin 1 on G.
+    game_config_load();
+    sequence_set_one(default_row(IPT_UI_PAUSE)->seq, KEYCODE_M);
+    sequence_set_one(default_row(IPT_COIN1)->seq, KEYCODE_G);
+    game_config_save();
+    const std::vector<u8> good = read_bytes(default_file());
+    const std::vector<size_t> records = default_records_of(good);
+    ASSERT_EQ(records.back(), good.size());
+    ASSERT_EQ(records.size(), 176u);   // a record for each of the 175 rows before the end row
+    // The end of the record of a type.
+    auto end_of = [&](u32 type) {
+        for (size_t i = 0; i + 1 < records.size(); i++)
+            if (be32(good, records[i]) == type) return records[i + 1];
+        return size_t(0);
+    };
+    const size_t pause_end = end_of(IPT_UI_PAUSE), coin1_end = end_of(IPT_COIN1);
+    ASSERT_LT(pause_end, coin1_end);
+
+    // Every cut at a record's end (the file has no count, so nothing but the number of records
+    // tells those apart from a whole file) and one inside every record.
+    std::vector<size_t> cuts;
+    for (size_t i = 0; i + 1 < records.size(); i++) {
+        cuts.push_back(records[i]);
+        cuts.push_back((records[i] + records[i + 1]) / 2);
+    }
+    for (size_t length : cuts) {
+        SCOPED_TRACE("cut to " + std::to_string(length) + " bytes");
+        const std::vector<u8> cut(good.begin(), good.begin() + long(length));
+        write_bytes(default_file(), cut);
+        std::filesystem::remove(default_file() + ".bad");
+        fakes::log_lines.clear();
+
+        game_config_load();
+        EXPECT_EQ(default_row(IPT_UI_PAUSE)->seq[0], length >= pause_end ? KEYCODE_M : KEYCODE_P);
+        EXPECT_EQ(default_row(IPT_COIN1)->seq[0], length >= coin1_end ? KEYCODE_G : KEYCODE_5);
+        testing::internal::CaptureStderr();
+        game_config_save();
+        const std::string err = testing::internal::GetCapturedStderr();
+        ASSERT_EQ(read_bytes(default_file() + ".bad"), cut);
+        EXPECT_EQ(occurrences(err, "error: "), 1) << err;
+        EXPECT_EQ(occurrences(err, "; it is kept as " + default_file() + ".bad\n"), 1) << err;
+        EXPECT_EQ(logged_count(default_file() + ".bad"), 1);
+    }
+
+    // The whole file is replaced without a copy or a word.
+    write_bytes(default_file(), good);
+    std::filesystem::remove(default_file() + ".bad");
+    game_config_load();
+    testing::internal::CaptureStderr();
+    game_config_save();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_FALSE(std::filesystem::exists(default_file() + ".bad"));
+    EXPECT_EQ(read_bytes(default_file()), good);
+}
+
+TEST_F(Config, ACopyKeptEarlierIsNeverReplaced) {
+    const std::vector<u8> good = saved_game_file();
+    const std::vector<u8> first(good.begin(), good.end() - 40), second(good.begin(), good.begin() + 20);
+    const std::string bad = game_file() + ".bad";
+    // Damaged twice, run after run: each copy takes the next free name, and the message names it.
+    for (const auto &[bytes, copy] : {std::pair{&first, bad}, std::pair{&second, bad + ".1"}}) {
+        write_bytes(game_file(), *bytes);
+        game_config_load();
+        testing::internal::CaptureStderr();
+        game_config_save();
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(occurrences(err, "error: "), 1) << err;
+        EXPECT_EQ(occurrences(err, "; it is kept as " + copy + "\n"), 1) << err;
+        EXPECT_EQ(read_bytes(copy), *bytes);
+    }
+    EXPECT_EQ(read_bytes(bad), first);
+
+    // With every name taken, nothing is copied over and the damaged file stays as it is.
+    for (int n = 2; n < KEPT_COPY_NAMES; n++) write_bytes(bad + "." + std::to_string(n), {u8(n)});
+    write_bytes(game_file(), second);
+    game_config_load();
+    testing::internal::CaptureStderr();
+    game_config_save();
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(occurrences(err, "error: "), 1) << err;
+    EXPECT_EQ(occurrences(err, "no copy could be kept (" + bad + " to " + bad + ".99 are all taken)"), 1) << err;
+    EXPECT_NE(err.find("not saved"), std::string::npos) << err;
+    EXPECT_EQ(read_bytes(game_file()), second);
+    EXPECT_EQ(read_bytes(bad), first);
+    EXPECT_EQ(read_bytes(bad + ".1"), second);
+    EXPECT_EQ(read_bytes(bad + ".99"), std::vector<u8>{99});
+    EXPECT_FALSE(std::filesystem::exists(bad + ".100"));
+}
+
+// Runs the body in a child process as a plain user: uid and gid 65534 when the tests run as
+// root (who reads and writes everything), else as ourselves. The child's failures fail the test.
+void as_plain_user(const std::function<void()> &body) {
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    if (child == 0) {
+        if (geteuid() == 0 && (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0)) _exit(2);
+        body();
+        std::fflush(nullptr);
+        _exit(::testing::Test::HasFailure() ? 1 : 0);
+    }
+    ASSERT_GT(child, 0);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the child ended with status " << status;
+}
+
+mode_t mode_of(const std::string &path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : mode_t(-1);
+}
+
+TEST_F(Config, AFileThatCannotBeOpenedIsLeftAsItIsAndSaidSoOnce) {
+    // The player's settings: Coin 1 on G for every game, 7 coins in this game's counter.
+    game_config_load();
+    sequence_set_one(default_row(IPT_COIN1)->seq, KEYCODE_G);
+    coin_count[0] = 7;
+    game_config_save();
+    // Folders the plain user can write.
+    ASSERT_EQ(chmod(std::filesystem::path(cfg).parent_path().c_str(), 0777), 0);
+    ASSERT_EQ(chmod(cfg.c_str(), 0777), 0);
+
+    for (const std::string &locked : {default_file(), game_file()}) {
+        SCOPED_TRACE(locked);
+        const std::vector<u8> before = read_bytes(locked);
+        ASSERT_EQ(chmod(locked.c_str(), 0), 0);
+        as_plain_user([&] {
+            if (FILE *f = std::fopen(locked.c_str(), "rb")) {
+                std::fclose(f);
+                ADD_FAILURE() << "the plain user reads a file of mode 000";
+                return;
+            }
+            game_config_load();
+            coin_count[1] = 4;   // this run's play
+            fakes::log_lines.clear();
+            testing::internal::CaptureStderr();
+            game_config_save();
+            const std::string err = testing::internal::GetCapturedStderr();
+            EXPECT_EQ(occurrences(err, "error: "), 1) << err;
+            EXPECT_EQ(occurrences(err, "error: " + locked + " could not be read whole (it cannot be opened: "), 1)
+                << err;
+            EXPECT_NE(err.find("no copy of it can be made: it is left as it is, and this run's settings for it are "
+                               "not saved\n"),
+                      std::string::npos)
+                << err;
+            EXPECT_EQ(logged_count(locked + " could not be read whole (it cannot be opened"), 1);
+        });
+        // Not replaced: the same bytes under the same mode; no copy.
+        EXPECT_EQ(mode_of(locked), 0u);
+        ASSERT_EQ(chmod(locked.c_str(), 0644), 0);
+        EXPECT_EQ(read_bytes(locked), before);
+        EXPECT_FALSE(std::filesystem::exists(locked + ".bad"));
+        // The other file was read and saved as usual.
+        game_config_load();
+        EXPECT_EQ(seq_of(default_row(IPT_COIN1)->seq), (std::vector<InputCode>{KEYCODE_G}));
+        EXPECT_EQ(coin_count[0], 7u);
+        if (locked == default_file()) {
+            EXPECT_EQ(coin_count[1], 4u);   // the game file took this run's play
+        }
+        game_config_save();
+    }
+}
+
+TEST_F(Config, ASaveThatCannotBeWrittenSaysSoOncePerFileAndKeepsTheOldFile) {
+    saved_game_file();
+    // A run: the load, this run's choice of a key for Coin 1, then the save at its end (twice
+    // when asked: the message comes once a run).
+    auto run = [&](std::string *err, int saves, InputCode coin1) {
+        game_config_load();
+        ASSERT_NE(default_row(IPT_COIN1)->seq[0], coin1);
+        sequence_set_one(default_row(IPT_COIN1)->seq, coin1);
+        fakes::log_lines.clear();
+        testing::internal::CaptureStderr();
+        for (int i = 0; i < saves; i++) game_config_save();
+        *err = testing::internal::GetCapturedStderr();
+    };
+    auto said_once = [&](const std::string &err, const std::string &path) {
+        EXPECT_EQ(occurrences(err, "error: " + path + " could not be written: this run's settings for it are not "
+                                   "saved\n"),
+                  1)
+            << err;
+        EXPECT_EQ(logged_count(path + " could not be written"), 1);
+    };
+
+    // The game file's name taken by a folder: the new file cannot be put in its place.
+    std::filesystem::rename(game_file(), cfg + "/kept");
+    std::filesystem::create_directories(game_file());
+    std::string err;
+    run(&err, 2, KEYCODE_Q);
+    EXPECT_EQ(occurrences(err, "error: "), 1) << err;
+    said_once(err, game_file());
+    EXPECT_TRUE(std::filesystem::is_directory(game_file()));
+    std::filesystem::remove(game_file());
+    std::filesystem::rename(cfg + "/kept", game_file());
+
+    // A write that fails on the way (the disk full) leaves the old file whole.
+    if (std::filesystem::exists("/dev/full")) {
+        const std::vector<u8> defaults = read_bytes(default_file());
+        std::filesystem::create_symlink("/dev/full", default_file() + ".tmp");
+        run(&err, 1, KEYCODE_W);
+        EXPECT_EQ(occurrences(err, "error: "), 1) << err;
+        said_once(err, default_file());
+        EXPECT_EQ(read_bytes(default_file()), defaults);
+        EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(default_file() + ".tmp")));
+    }
+
+    // A folder the plain user cannot write to: both files are named, neither is touched.
+    ASSERT_EQ(chmod(std::filesystem::path(cfg).parent_path().c_str(), 0777), 0);
+    const std::vector<u8> game = read_bytes(game_file()), defaults = read_bytes(default_file());
+    ASSERT_EQ(chmod(cfg.c_str(), 0555), 0);
+    as_plain_user([&] {
+        std::string said;
+        run(&said, 2, KEYCODE_E);
+        EXPECT_EQ(occurrences(said, "error: "), 2) << said;
+        said_once(said, default_file());
+        said_once(said, game_file());
+    });
+    ASSERT_EQ(chmod(cfg.c_str(), 0755), 0);
+    EXPECT_EQ(read_bytes(game_file()), game);
+    EXPECT_EQ(read_bytes(default_file()), defaults);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(cfg), std::filesystem::directory_iterator()), 2);
+}
+
 TEST_F(Config, NoFileLeavesTheDriversSettingsAndAnUnwritableFolderIsSkipped) {
     lives()->default_value = 0x0008;
     EXPECT_EQ(game_config_load(), 0);
@@ -396,8 +646,16 @@ TEST_F(Config, NoFileLeavesTheDriversSettingsAndAnUnwritableFolderIsSkipped) {
     EXPECT_EQ(port(6), 0x09);
 
     write_bytes(cfg, {1});   // a file where the folder should be
+    testing::internal::CaptureStderr();
     game_config_save();
+    const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_EQ(read_bytes(cfg), std::vector<u8>{1});
+    // The player is told that the settings are lost, file by file.
+    for (const std::string &path : {default_file(), game_file()}) {
+        const std::string said = "error: " + path + " could not be written: this run's settings for it are not saved";
+        EXPECT_EQ(occurrences(err, said), 1) << err;
+        EXPECT_EQ(logged_count(path + " could not be written"), 1);
+    }
 }
 
 // An old game file (version 5, 6 or 7: c codes per kind) of Dozerod's list, written the way the
@@ -463,7 +721,12 @@ TEST_F(Config, OlderGameAndDefaultFilesAreRead) {
         write_bytes(default_file(), file);
         game_config_load();
         EXPECT_EQ(seq_of(default_row(IPT_COIN1)->seq), (std::vector<InputCode>{KEYCODE_C})) << version;
-        sequence_set_one(default_row(IPT_COIN1)->seq, KEYCODE_5);
+        // These versions wrote other tables: one record is no sign of a cut file.
+        testing::internal::CaptureStderr();
+        game_config_save();
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(err.find("default.cfg"), std::string::npos) << version << ": " << err;
+        EXPECT_FALSE(std::filesystem::exists(default_file() + ".bad")) << version;
     }
 }
 
