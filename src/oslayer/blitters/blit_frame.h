@@ -1,9 +1,10 @@
 // The frame that every display blitter runs, and the conversion and store policies that make
-// the ten families. Most families are a source conversion (the 32-bit entry of one source pixel)
-// and a display store (how the X copies of a group of entries are laid out on a display line);
-// the 8-bit-to-8-bit family moves source bytes itself and the 32-bit-to-16-bit family converts a
-// block in vector registers. Each family source instantiates blit_frame once per named member.
-// Internal to the display blitters.
+// the ten families. Most families are a source conversion (the 32-bit entry of one source pixel,
+// or of four side by side in a vector register) and a display store (how the X copies of a group
+// of pixels are laid out on a display line: in 16-byte vectors on 16- and 32-bit displays, in
+// 64-bit words on 24-bit ones); the 8-bit-to-8-bit family moves source bytes itself and the
+// 32-bit-to-16-bit family converts a block in vector registers. Each family source instantiates
+// blit_frame once per named member. Internal to the display blitters.
 //
 // The frame walks the source lines; each line is cut into blocks of 16 pixels, done by
 // straight-line code, and a tail of width mod 16 pixels done one at a time. Every converted
@@ -49,11 +50,6 @@ BLIT_INLINE void store(u8 *p, W v)
     std::memcpy(p, &v, sizeof v);
 }
 
-// Sixteen bytes read as one piece.
-struct Bytes16 {
-    u64 lo, hi;
-};
-
 // Calls f(std::integral_constant<int, i>) for i = 0 to N - 1, unrolled at compile time.
 template <int N, typename F>
 BLIT_INLINE void unrolled(F &&f)
@@ -72,69 +68,99 @@ BLIT_PIECE_INLINE void put(u8 *d, ptrdiff_t pitch, W v)
         store(d + Y * pitch, W{});
 }
 
+// Stores the N values of v side by side at d on each of the Y image lines (a line's run
+// before the next line's) and, for scanblack, zeros under them on the extra line.
+template <int Y, bool Black, int N, typename W>
+BLIT_PIECE_INLINE void put_run(u8 *d, ptrdiff_t pitch, const W *v)
+{
+    unrolled<Y>([&](auto k) BLIT_LAMBDA_INLINE {
+        unrolled<N>([&](auto i) BLIT_LAMBDA_INLINE { store(d + k * pitch + i * sizeof(W), v[i]); });
+    });
+    if constexpr (Black)
+        unrolled<N>([&](auto i) BLIT_LAMBDA_INLINE { store(d + Y * pitch + i * sizeof(W), W{}); });
+}
+
+// Sixteen bytes in a vector register: four 32-bit entries or display pixels, or eight 16-bit
+// display pixels. (GCC vector extensions; on x86-64 they are SSE2 code.)
+typedef u32 Words __attribute__((vector_size(16)));
+typedef u16 Pixels __attribute__((vector_size(16)));
+
+// The low halves of the words of a and then of b, as eight 16-bit pixels.
+BLIT_INLINE Pixels narrow(Words a, Words b)
+{
+    return __builtin_shuffle((Pixels)a, (Pixels)b, Pixels{0, 2, 4, 6, 8, 10, 12, 14});
+}
+
 // ---------------------------------------------------------------------------------------------
 // Source conversions: entry(context, s, i) is the 32-bit entry of pixel i of the source run at
-// s; the context is taken once, at the routine's entry. In a block, block_entry(context, raw,
-// s, i) gives the same from raw = read_block(s), what the conversion reads of the block at once.
+// s, and quad(context, s, q) the entries of pixels 4q to 4q + 3 in one vector; the context is
+// taken once, at the routine's entry. Each source pixel is read once, where its entry is made.
 
-struct NoRaw {};
+// The entries of pixels 4q to 4q + 3, one at a time: what a conversion through the lookup gives.
+template <class Conv>
+BLIT_INLINE Words entries(const typename Conv::Context &c, const u8 *s, int q)
+{
+    return Words{Conv::entry(c, s, 4 * q), Conv::entry(c, s, 4 * q + 1),
+                 Conv::entry(c, s, 4 * q + 2), Conv::entry(c, s, 4 * q + 3)};
+}
 
-// 8-bit source: the byte indexes the lookup. A block's 16 bytes are read as two words.
+// 8-bit source: the byte indexes the lookup.
 struct Lookup8 {
     static constexpr int src_bytes = 1;
-    static constexpr bool identity = false;
     struct Context {
         const u32 *lookup = blit_lookup;
     };
-    using Raw = Bytes16;
-    BLIT_INLINE static Raw read_block(const u8 *s) { return load<Bytes16>(s); }
-    BLIT_INLINE static u32 block_entry(const Context &c, const Raw &raw, const u8 *, int i)
-    {
-        const u64 w = i < 8 ? raw.lo : raw.hi;
-        return c.lookup[(w >> (8 * (i % 8))) & 0xff];
-    }
     BLIT_INLINE static u32 entry(const Context &c, const u8 *s, int i) { return c.lookup[s[i]]; }
+    BLIT_INLINE static Words quad(const Context &c, const u8 *s, int q)
+    {
+        return entries<Lookup8>(c, s, q);
+    }
+    BLIT_INLINE static u16 low_half(const Context &c, const u8 *s, int i)
+    {
+        return load<u16>(reinterpret_cast<const u8 *>(c.lookup + s[i]));
+    }
 };
 
 // 15- and 16-bit source: the whole 16-bit word indexes the lookup (bit 15 included).
 struct Lookup16 {
     static constexpr int src_bytes = 2;
-    static constexpr bool identity = false;
     struct Context {
         const u32 *lookup = blit_lookup;
     };
-    using Raw = NoRaw;
-    BLIT_INLINE static Raw read_block(const u8 *) { return {}; }
-    BLIT_INLINE static u32 block_entry(const Context &c, const Raw &, const u8 *s, int i)
-    {
-        return entry(c, s, i);
-    }
     BLIT_INLINE static u32 entry(const Context &c, const u8 *s, int i)
     {
         return c.lookup[load<u16>(s + 2 * i)];
+    }
+    BLIT_INLINE static Words quad(const Context &c, const u8 *s, int q)
+    {
+        return entries<Lookup16>(c, s, q);
+    }
+    BLIT_INLINE static u16 low_half(const Context &c, const u8 *s, int i)
+    {
+        return load<u16>(reinterpret_cast<const u8 *>(c.lookup + load<u16>(s + 2 * i)));
     }
 };
 
 // 32-bit source on a 24- or 32-bit display: the pixel itself.
 struct Direct32 {
     static constexpr int src_bytes = 4;
-    static constexpr bool identity = true;   // the entry is the source pixel
     struct Context {};
-    using Raw = NoRaw;
-    BLIT_INLINE static Raw read_block(const u8 *) { return {}; }
-    BLIT_INLINE static u32 block_entry(const Context &c, const Raw &, const u8 *s, int i)
-    {
-        return entry(c, s, i);
-    }
     BLIT_INLINE static u32 entry(const Context &, const u8 *s, int i)
     {
         return load<u32>(s + 4 * i);
     }
+    BLIT_INLINE static Words quad(const Context &, const u8 *s, int q)
+    {
+        return load<Words>(s + 16 * q);
+    }
 };
 
 // ---------------------------------------------------------------------------------------------
-// Display stores. group<X> source pixels of a block are stored together as whole 64-bit words:
-// pack<X> lays out their copies in those words; put_tail stores one tail pixel.
+// Display stores. A block is stored group by group: pack<X> lays out the X copies of a group of
+// source pixels in whole words, which go to every line before the next group is converted;
+// put_tail stores one tail pixel. The 16- and 32-bit displays convert a group themselves, by the
+// conversion Conv, into X 16-byte vectors; the 24-bit display packs the group's entries into
+// 64-bit words.
 
 // 16-bit display. In a block the entries are stored as they are wherever a copy pair allows:
 // at X = 2 each pixel's copies are its low and its high half, at X = 3 the first pixel of a
@@ -142,25 +168,31 @@ struct Direct32 {
 // is the low half. (The halves of every lookup entry that the system builds are equal.)
 struct Store16 {
     static constexpr int dst_bytes = 2;
-    template <int X>
-    static constexpr int group = 4;
+    static constexpr bool vectors = true;
+    static constexpr int group = 8;
 
-    // The words of four pixels' copies: at X = 2 each pixel's two copies are its whole entry, at
-    // X = 3 a pair's six copies are the first entry, its low half, the second's low half and the
-    // second entry.
-    template <int X>
-    BLIT_INLINE static void pack(const u32 *e, u64 *out)
+    // Group g of the block at s (pixels 8g to 8g + 7). At X = 1 only the low half of each entry
+    // is read, straight into its place in the vector; at X = 2 the copies are the entries; at
+    // X = 3 each pair's six copies are the first entry, the pair's low halves and the second
+    // entry.
+    template <int X, class Conv>
+    BLIT_INLINE static void pack(const typename Conv::Context &c, const u8 *s, int g, Words *out)
     {
-        auto low = [](u32 v) BLIT_LAMBDA_INLINE { return (u64)(v & 0xffff); };
         if constexpr (X == 1) {
-            out[0] = low(e[0]) | low(e[1]) << 16 | low(e[2]) << 32 | low(e[3]) << 48;
-        } else if constexpr (X == 2) {
-            out[0] = e[0] | (u64)e[1] << 32;
-            out[1] = e[2] | (u64)e[3] << 32;
+            auto low = [&](int i) BLIT_LAMBDA_INLINE { return Conv::low_half(c, s, 8 * g + i); };
+            out[0] = (Words)Pixels{low(0), low(1), low(2), low(3), low(4), low(5), low(6), low(7)};
         } else {
-            out[0] = e[0] | (low(e[0]) | low(e[1]) << 16) << 32;
-            out[1] = e[1] | (u64)e[2] << 32;
-            out[2] = low(e[2]) | low(e[3]) << 16 | (u64)e[3] << 32;
+            const Words q0 = Conv::quad(c, s, 2 * g), q1 = Conv::quad(c, s, 2 * g + 1);
+            if constexpr (X == 2) {
+                out[0] = q0;
+                out[1] = q1;
+            } else {
+                const Words lows = (Words)narrow(q0, q1);   // one word a pair
+                const Words middle = __builtin_shuffle(q0, q1, Words{3, 4, 3, 4});
+                out[0] = __builtin_shuffle(q0, lows, Words{0, 4, 1, 2});
+                out[1] = __builtin_shuffle(lows, middle, Words{1, 4, 5, 2});
+                out[2] = __builtin_shuffle(q1, lows, Words{1, 2, 7, 3});
+            }
         }
     }
 
@@ -175,6 +207,7 @@ struct Store16 {
 // the display.
 struct Store24 {
     static constexpr int dst_bytes = 3;
+    static constexpr bool vectors = false;
     template <int X>
     static constexpr int group = X == 2 ? 4 : 8;
 
@@ -218,15 +251,24 @@ struct Store24 {
 // 32-bit display: every copy is the whole entry.
 struct Store32 {
     static constexpr int dst_bytes = 4;
-    template <int X>
-    static constexpr int group = 2;
+    static constexpr bool vectors = true;
+    static constexpr int group = 4;
 
-    template <int X>
-    BLIT_INLINE static void pack(const u32 *e, u64 *out)
+    // Group g of the block at s (pixels 4g to 4g + 3).
+    template <int X, class Conv>
+    BLIT_INLINE static void pack(const typename Conv::Context &c, const u8 *s, int g, Words *out)
     {
-        unrolled<X>([&](auto w) BLIT_LAMBDA_INLINE {
-            out[w] = (u64)e[(2 * w) / X] | (u64)e[(2 * w + 1) / X] << 32;
-        });
+        const Words q = Conv::quad(c, s, g);
+        if constexpr (X == 1) {
+            out[0] = q;
+        } else if constexpr (X == 2) {
+            out[0] = __builtin_shuffle(q, Words{0, 0, 1, 1});
+            out[1] = __builtin_shuffle(q, Words{2, 2, 3, 3});
+        } else {
+            out[0] = __builtin_shuffle(q, Words{0, 0, 0, 1});
+            out[1] = __builtin_shuffle(q, Words{1, 1, 2, 2});
+            out[2] = __builtin_shuffle(q, Words{2, 3, 3, 3});
+        }
     }
 
     template <int X, int Y, bool Black>
@@ -240,34 +282,43 @@ struct Store32 {
 // Families.
 
 // A conversion with a store: each group of a block is converted, packed and stored on every
-// line before the next group is read.
+// line before the next group is read. On 16- and 32-bit displays a group's vectors go to one
+// line after the other, so that each line gets its run of 16 x X bytes at once.
 template <class Conv, class Store>
 struct ConvertFamily {
     static constexpr int src_bytes = Conv::src_bytes;
     static constexpr int dst_bytes = Store::dst_bytes;
     using Context = typename Conv::Context;
-    // The display line is the source line itself (32 to 32 at X = 1).
+    // Even where the display line is the source line itself (32 to 32 at X = 1) the blocks are
+    // moved by vectors: a line is read once for all its image lines, and no call is made.
     template <int X>
-    static constexpr bool straight = Conv::identity && dst_bytes == src_bytes && X == 1;
+    static constexpr bool straight = false;
 
     template <int X, int Y, bool Black>
     BLIT_PIECE_INLINE static void block(const Context &c, const u8 *s, u8 *d, ptrdiff_t pitch)
     {
-        constexpr int pixels = Store::template group<X>;
-        constexpr int words = pixels * X * dst_bytes / 8;
-        const typename Conv::Raw raw = Conv::read_block(s);
-        unrolled<16 / pixels>([&](auto g) BLIT_LAMBDA_INLINE {
-            u32 e[pixels];
-            unrolled<pixels>([&](auto i) BLIT_LAMBDA_INLINE {
-                e[i] = Conv::block_entry(c, raw, s, g * pixels + i);
+        if constexpr (Store::vectors) {
+            unrolled<16 / Store::group>([&](auto g) BLIT_LAMBDA_INLINE {
+                Words out[X];
+                Store::template pack<X, Conv>(c, s, g, out);
+                put_run<Y, Black, X>(d + g * 16 * X, pitch, out);
             });
-            u64 out[words];
-            Store::template pack<X>(e, out);
-            u8 *at = d + g * pixels * X * dst_bytes;
-            unrolled<words>([&](auto w) BLIT_LAMBDA_INLINE {
-                put<Y, Black>(at + 8 * w, pitch, out[w]);
+        } else {
+            constexpr int pixels = Store::template group<X>;
+            constexpr int words = pixels * X * dst_bytes / 8;
+            unrolled<16 / pixels>([&](auto g) BLIT_LAMBDA_INLINE {
+                u32 e[pixels];
+                unrolled<pixels>([&](auto i) BLIT_LAMBDA_INLINE {
+                    e[i] = Conv::entry(c, s, g * pixels + i);
+                });
+                u64 out[words];
+                Store::template pack<X>(e, out);
+                u8 *at = d + g * pixels * X * dst_bytes;
+                unrolled<words>([&](auto w) BLIT_LAMBDA_INLINE {
+                    put<Y, Black>(at + 8 * w, pitch, out[w]);
+                });
             });
-        });
+        }
     }
 
     template <int X, int Y, bool Black>
@@ -288,9 +339,6 @@ struct Rgb32to16 {
     static constexpr int dst_bytes = 2;
     template <int X>
     static constexpr bool straight = false;
-
-    typedef u32 Words __attribute__((vector_size(16)));
-    typedef u16 Pixels __attribute__((vector_size(16)));
 
     // The field of a channel, ((p >> pos32) & 0xff) >> loss << pos16 kept to 16 bits, is
     // ((p >> (pos32 + loss)) << pos16) & mask. A channel whose bits would all lie past bit 31 of
@@ -325,12 +373,6 @@ struct Rgb32to16 {
             return red.field(p) | green.field(p) | blue.field(p);
         }
     };
-
-    // Pixels 0-3 in a and 4-7 in b, each below 65536, as eight 16-bit pixels.
-    BLIT_INLINE static Pixels narrow(Words a, Words b)
-    {
-        return __builtin_shuffle((Pixels)a, (Pixels)b, Pixels{0, 2, 4, 6, 8, 10, 12, 14});
-    }
 
     template <int X, int Y, bool Black>
     BLIT_PIECE_INLINE static void block(const Context &c, const u8 *s, u8 *d, ptrdiff_t pitch)
