@@ -109,6 +109,13 @@ zovi_test(display_tests
           ${ZOVI_DISPLAY_TEST_SUPPORT}
   LIBS zovi_oslayer zovi_platform zovi_blitters)
 
+# The pause and the mouse over the program's own system start, on the headless window and input
+# devices.
+zovi_test(pause_tests
+  SOURCES ${CMAKE_SOURCE_DIR}/tests/input/pause_test.cpp
+          ${ZOVI_DISPLAY_TEST_SUPPORT}
+  LIBS zovi_oslayer zovi_platform zovi_blitters)
+
 # The surface output over SDL2's own display device, with SDL's offscreen driver.
 zovi_test(display_sdl_tests
   SOURCES ${CMAKE_SOURCE_DIR}/tests/display/surface_sdl_test.cpp

@@ -20,6 +20,9 @@ int dinput_open_devices();
 // Releases every device (from osd_stop_system).
 void dinput_release_devices();
 // 1: the devices are let go (the mouse is freed); 0: taken again (the mouse only when in use).
+// Then the cursor follows the window's rule (cursor_visibility_hook). Pausing and resuming
+// (osd_set_paused, through input_release_hook), the window's first show and the first analog
+// reading call it.
 void dinput_set_released(int released);
 // Reads every device: once per frame (and per pass of a menu, the pause or a start-up screen)
 // from osd_finish_frame; the key tests also read them when the last poll is more than a quarter
@@ -37,6 +40,9 @@ extern AxisRange joystick_axis_ranges[INPUT_MAX_JOYSTICKS][3];
 extern MouseState mouse_states[INPUT_MAX_MICE];
 extern int dinput_released;
 extern int mouse_in_use;
+// The window layer's cursor rule (update_cursor_visibility), set by the system start
+// (osd_start_system) while the window exists.
+extern void (*cursor_visibility_hook)();
 
 // One row of the key table: the standard code of a scan code, with the key's virtual-key code
 // and character (0 for none), which the OS code of a key carries in bits 8-15 and 16-23.

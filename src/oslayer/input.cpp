@@ -210,6 +210,7 @@ AxisRange joystick_axis_ranges[INPUT_MAX_JOYSTICKS][3];
 MouseState mouse_states[INPUT_MAX_MICE];
 int dinput_released = 0;
 int mouse_in_use = 0;
+void (*cursor_visibility_hook)();
 
 // ---------------------------------------------------------------------------------------------
 // Lists
@@ -316,9 +317,12 @@ void dinput_release_devices() {
 
 int dinput_mouse_captured() { return !dinput_released && mouse_in_use && mouse_count > 0 ? 1 : 0; }
 
+// Released, the mouse is given back to the desktop (no relative mode, no grab) and the cursor
+// follows the window's rule again.
 void dinput_set_released(int released) {
     dinput_released = released ? 1 : 0;
     input_devices_capture_mouse(dinput_mouse_captured());
+    if (cursor_visibility_hook) cursor_visibility_hook();
 }
 
 // A press that lasted a single poll is reported at least once; the latched view is brought up to
@@ -432,12 +436,13 @@ int osd_joystick_code_down(u32 os_code) {
     }
 }
 
-// The first analog reading takes the mouse.
+// The first analog reading takes the mouse, unless the devices are released (a frame stepped
+// while paused): then the resume takes it.
 static void analog_first_reading() {
     if (analog_read_once) return;
     analog_read_once = true;
     mouse_in_use = 1;
-    dinput_set_released(0);
+    dinput_set_released(dinput_released);
 }
 
 static int stick_axis(s64 value, const AxisRange &range) {

@@ -12,6 +12,7 @@
 #include "oslayer/errorlog.h"
 #include "oslayer/fileio.h"
 #include "oslayer/platform/crash.h"
+#include "oslayer/platform/events.h"
 #include "core/run.h"
 
 // The program's own path: the running executable, or argv[0] when the host cannot tell.
@@ -28,6 +29,8 @@ static std::string program_path(const char *argv0) {
 int main(int argc, char *argv[]) {
     std::string map_name = crash_map_file_name(program_path(argc > 0 ? argv[0] : nullptr).c_str());
     crash_install_reporter(map_name.c_str());
+    // A closed terminal or a lost session ends the run as a close of the window does.
+    platform_catch_hangup();
 
     int game = configure_and_choose_game(argc, argv);
 

@@ -350,6 +350,8 @@ int osd_current_brightness()
 
 void osd_set_paused(int paused)
 {
+    // The input devices are let go while paused (the mouse is the player's again) and taken
+    // back on resume.
     if (input_release_hook)
         input_release_hook(paused);
     pause_dim_factor = paused ? 0.65f : 1.0f;

@@ -75,6 +75,8 @@ void osd_change_gamma(float new_gamma);
 float osd_current_gamma();
 void osd_change_brightness(int percent);
 int osd_current_brightness();
+// Pause (1) and resume (0): the input devices are released while paused, so the mouse is free,
+// and taken again on resume (input_release_hook); the pens are dimmed to 0.65 while paused.
 void osd_set_paused(int paused);
 
 // Sets every changed flag and pens_dirty.
@@ -92,5 +94,7 @@ void update_pen_lookups();
 extern void (*display_palette_entry_setter)(int pen, u8 red, u8 green, u8 blue);
 // The window layer's visible-area change (it resizes the window and shows it the first time).
 extern void (*window_visible_area_hook)(int min_x, int max_x, int min_y, int max_y);
-// The input devices' release while paused (1) and acquisition again on resume (0).
+// The input devices' release while paused (1) and acquisition again on resume (0): the input
+// layer's dinput_set_released, set by the system start (osd_start_system) once the devices
+// are open.
 extern void (*input_release_hook)(int released);

@@ -356,6 +356,7 @@ void directdraw_shutdown() {
 
 int present_with_directdraw(PixelBitmap *bitmap, int update_all) {
     if (!dd_object || !primary_surface || !bitmap) return 0;
+    const int colours_changed = palette_changed;
     if (update_all || palette_changed) {
         if (dd_palette)
             surface_palette_load(dd_palette, ddraw_palette_entries);
@@ -363,7 +364,12 @@ int present_with_directdraw(PixelBitmap *bitmap, int update_all) {
             std::memset(dirty_grid, 1, sizeof dirty_grid);   // every block again, with the new lookup
         palette_changed = 0;
     }
-    return hwstretch ? present_via_blit_surface(bitmap, update_all) : present_into_target_surface(bitmap, update_all);
+    const int handled =
+        hwstretch ? present_via_blit_surface(bitmap, update_all) : present_into_target_surface(bitmap, update_all);
+    // A frame left to the window's plain path takes the changed colours along: that path redraws
+    // it whole for them.
+    if (!handled && colours_changed) palette_changed = 1;
+    return handled;
 }
 
 int present_into_target_surface(PixelBitmap *bitmap, int update_all) {

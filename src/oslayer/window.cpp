@@ -42,6 +42,10 @@ namespace {
 std::vector<u8> dib_buffer;
 int keyboard_leds;
 int last_sized_width, last_sized_height;   // the window's size after the last sizing
+// The window's rectangle as last placed or seen while the host did not hold it maximized: the
+// rectangle that a maximize from the host starts from.
+HostRect normal_rect;
+bool normal_rect_known;
 int dib_pitch, dib_yscale, dib_height;     // the layout of the buffer's last frame
 
 bool rect_empty(const HostRect &r) { return r.left == 0 && r.top == 0 && r.right == 0 && r.bottom == 0; }
@@ -86,6 +90,24 @@ HostRect centred_in(const HostRect &area, int w, int h) {
 
 void paint_black() { host_window_present(nullptr, 0); }
 
+// Places the window; in window mode that is its rectangle from now on.
+void place_window(const HostRect &rect) {
+    host_window_set_rect(rect);
+    if (window) {
+        normal_rect = rect;
+        normal_rect_known = true;
+    }
+}
+// The host moved or sized the window (the user dragged it, or a placement was carried out).
+void note_normal_rect() {
+    if (!window || host_window_maximized()) return;
+    host_window_get_rect(&normal_rect);
+    normal_rect_known = true;
+}
+
+// The program's maximize from the window's rectangle (see maximize_window).
+void maximize_from(const HostRect &current);
+
 u32 mask_of(int loss, int pos) { return (0xffu >> loss) << pos; }
 
 // The full-screen switch, with or without starting the surface output again.
@@ -110,6 +132,8 @@ void window_reset_state() {
     dib_buffer.shrink_to_fit();
     dib_pitch = dib_yscale = dib_height = 0;
     keyboard_leds = 0;
+    normal_rect = {};
+    normal_rect_known = false;
 }
 
 size_t window_buffer_size() { return dib_buffer.size(); }
@@ -141,7 +165,7 @@ int display_setup(int width, int height, int depth, int attributes, int orientat
 
     int fw, fh;
     frame_size(&fw, &fh);
-    host_window_set_rect(HostRect{20, 20, 20 + width + 2 + fw, 20 + height + 2 + fh});
+    place_window(HostRect{20, 20, 20 + width + 2 + fw, 20 + height + 2 + fh});
     present_current_frame(nullptr);
 
     // A grey ramp until the pens are pushed; entry 255 stays black.
@@ -199,7 +223,7 @@ void window_set_visible_area(int min_x, int max_x, int min_y, int max_y) {
         if (maximize)
             maximize_window();
         else
-            host_window_set_rect(restore_window_rect);
+            place_window(restore_window_rect);
     }
     // Without running display surfaces full screen is a frameless window over the desktop;
     // with them the surface output has already taken the screen.
@@ -308,6 +332,11 @@ void constrain_window_rect(HostRect *rect, int edge) {
 void maximize_window() {
     HostRect current;
     host_window_get_rect(&current);
+    maximize_from(current);
+}
+
+namespace {
+void maximize_from(const HostRect &current) {
     const HostRect area = narrowed_work_area();
     HostRect target;
     if (host_rect_width(current) < host_rect_width(area) && host_rect_height(current) < host_rect_height(area)) {
@@ -332,8 +361,9 @@ void maximize_window() {
     } else {
         target = restore_window_rect;
     }
-    host_window_set_rect(target);
+    place_window(target);
 }
+}  // namespace
 
 void switch_window_full_screen() { switch_full_screen(ddraw != 0); }
 
@@ -359,13 +389,13 @@ void switch_full_screen(bool surfaces) {
         host_window_set_full_screen(0);
         host_window_set_style(1);
         if (rect_empty(saved_window_rect)) {
-            host_window_set_rect(HostRect{0, 0, window_visible_width + 2, window_visible_height + 2});
+            place_window(HostRect{0, 0, window_visible_width + 2, window_visible_height + 2});
             if (surfaces)
                 maximize_after_start = true;
             else
                 maximize_window();
         } else {
-            host_window_set_rect(saved_window_rect);
+            place_window(saved_window_rect);
         }
     }
     fit_window_to_display();
@@ -387,7 +417,7 @@ void fit_window_to_display() {
         target = {0, 0, display_mode_width, display_mode_height};
     }
     if (!rect_equal(current, target) && host_rect_width(target) > 0 && host_rect_height(target) > 0)
-        host_window_set_rect(target);
+        place_window(target);
     update_cursor_visibility();
 }
 
@@ -523,6 +553,23 @@ void main_window_proc(const PlatformEvent *event) {
             paint_black();
         }
         break;
+    case PLATFORM_EVENT_MOVED:
+        note_normal_rect();
+        break;
+    case PLATFORM_EVENT_MAXIMIZED:
+        // The host maximized the window (the window manager's maximize button): the host would
+        // hold it at the whole work area, out of the aspect. It is taken out of the host's
+        // maximize and maximized as the program maximizes, from the rectangle it had before: the
+        // aspect rule's rectangle, or back to the rectangle before that when it already filled
+        // the work area one way.
+        if (window && window_shown && window_visible_width > 0 && host_window_maximized()) {
+            HostRect before;
+            host_window_get_rect(&before);
+            if (normal_rect_known) before = normal_rect;
+            host_window_unmaximize();
+            maximize_from(before);
+        }
+        break;
     case PLATFORM_EVENT_RESIZED:
         // The host resized the client area (the user dragged the frame): with keepaspect and
         // Ctrl not held the size is brought back to the aspect, by the side that changed (the
@@ -538,6 +585,7 @@ void main_window_proc(const PlatformEvent *event) {
             last_sized_width = host_rect_width(r);
             last_sized_height = host_rect_height(r);
         }
+        note_normal_rect();
         pending_full_redraws = std::max(pending_full_redraws, 1);
         break;
     default:
@@ -578,10 +626,15 @@ int osd_start_system() {
         window_close();
         return 1;
     }
+    // A pause lets the devices go, and each release or acquisition sets the cursor.
+    input_release_hook = dinput_set_released;
+    cursor_visibility_hook = update_cursor_visibility;
     return 0;
 }
 
 void osd_stop_system() {
+    input_release_hook = nullptr;
+    cursor_visibility_hook = nullptr;
     dinput_release_devices();
     set_keyboard_leds(0);
     window_close();

@@ -4,6 +4,7 @@
 // picture is never written past, scripted busy, lost and other results, the start's failures
 // and the flip order of triple buffering.
 #include <algorithm>
+#include <cstring>
 #include <string>
 
 #include "display/display_fixture.h"
@@ -310,6 +311,38 @@ TEST_F(SurfaceOutput, FailedStartsSayWhyAndTheWindowDrawsInstead) {
         triplebuffer = 0;
         full_screen_brightness = 0;
     }
+}
+
+// A frame whose colours changed and that the surfaces then hand to the window's plain path is
+// redrawn whole there: the blocks that the dirty grid leaves out get the new colours as well.
+TEST_F(SurfaceOutput, ChangedColoursHandedToThePlainPathRedrawTheFrameWhole) {
+    window = 0;
+    hwstretch = 0;
+    dirty = 1;
+    switchres = switchbpp = 1;
+    use_modes({{320, 240, 8, 60}});
+    open(256, 240, 8, VF_DIRTY_SUPPORT);
+    ASSERT_TRUE(directdraw_running());
+    ASSERT_NE(dd_palette, nullptr);
+    ASSERT_EQ(dirty, 1);
+    for (int y = 0; y < 240; y++) std::memset(bitmap->line[y], 1, 256);
+    set_palette_entry(1, 0xff, 0x00, 0x00);
+    for (int i = 0; i < 6; i++) ASSERT_EQ(present_frame(bitmap, 1), 1);   // the start's full updates
+    // The target cannot be locked: the plain path draws the frames.
+    surface_headless_script(SURFACE_OP_LOCK, {OTHER, OTHER});
+    testing::internal::CaptureStderr();
+    const int updates = host_headless_update_count();
+    present_frame(bitmap, 1);
+    std::memset(dirty_grid, 0, sizeof dirty_grid);   // nothing drawn since
+    set_palette_entry(1, 0x00, 0x00, 0xff);
+    present_frame(bitmap, 0);
+    testing::internal::GetCapturedStderr();
+    ASSERT_EQ(host_headless_update_count(), updates + 2);
+    int w, h;
+    const u32 *canvas = host_headless_canvas(&w, &h);
+    ASSERT_NE(canvas, nullptr);
+    EXPECT_EQ(canvas[(h / 2) * w + w / 2], 0x0000ffu);
+    EXPECT_EQ(std::count(canvas, canvas + w * h, 0xff0000u), 0);   // none of the old colour
 }
 
 TEST_F(SurfaceOutput, TripleBufferingFlipsThroughTheChainInOrder) {

@@ -52,6 +52,33 @@ TEST_F(WindowTest, MaximizeSnapsToAWholeScaleAndRestores) {
     EXPECT_EQ(host_rect_height(r), 242 + 30);
 }
 
+// A maximize from the host (the window manager's maximize button) is the program's maximize: the
+// window is taken out of the host's maximize, which would hold it over the whole work area, for
+// the whole-number scale; a second one gives back the window of before, since the first filled
+// the work area's height.
+TEST_F(WindowTest, AMaximizeFromTheHostIsTheProgramsMaximize) {
+    host_headless_set_desktop(HostRect{0, 0, 1024, 512}, 1024, 768, 32);
+    open();
+    HostRect started, r;
+    host_window_get_rect(&started);
+    host_headless_maximize();
+    drain_window_messages();
+    EXPECT_EQ(host_window_maximized(), 0);
+    host_window_get_rect(&r);
+    EXPECT_EQ(host_rect_width(r), 256 * 2 + 2 + 8);
+    EXPECT_EQ(host_rect_height(r), 240 * 2 + 2 + 30);
+    EXPECT_EQ(r.left, (1024 - host_rect_width(r)) / 2);
+    EXPECT_EQ(r.top, 0);
+    host_headless_maximize();
+    drain_window_messages();
+    EXPECT_EQ(host_window_maximized(), 0);
+    host_window_get_rect(&r);
+    EXPECT_EQ(r.left, started.left);
+    EXPECT_EQ(r.top, started.top);
+    EXPECT_EQ(r.right, started.right);
+    EXPECT_EQ(r.bottom, started.bottom);
+}
+
 TEST_F(WindowTest, SizingKeepsTheAspectAndTheAnchorOfEachEdge) {
     open();
     window_aspect = 4.0 / 3.0;

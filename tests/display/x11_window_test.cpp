@@ -2,7 +2,8 @@
 // display number, with no window manager and with a light one (openbox), opens the game window
 // through SDL's X11 driver, presents frames of a known 8-bit bitmap and reads the window's
 // geometry and pixels back from the server: at 1 x 1 and 2 x 2 in a window, in full screen on
-// every drawing path, and back in a window after a full-screen start.
+// every drawing path, back in a window after a full-screen start, again and again, and maximized
+// by the window manager.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -10,9 +11,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "display/display_fixture.h"
 #include "fakes/xvfb_server.h"
@@ -127,6 +130,25 @@ protected:
         }
         return got;
     }
+    // Asks the window manager to maximize the window, as its title-bar button or a pager does:
+    // a _NET_WM_STATE message to the root window.
+    bool ask_window_manager_to_maximize() {
+        const Window win = x_window();
+        if (!win) return false;
+        XEvent e{};
+        e.xclient.type = ClientMessage;
+        e.xclient.window = win;
+        e.xclient.message_type = XInternAtom(x, "_NET_WM_STATE", False);
+        e.xclient.format = 32;
+        e.xclient.data.l[0] = 1;   // add
+        e.xclient.data.l[1] = static_cast<long>(XInternAtom(x, "_NET_WM_STATE_MAXIMIZED_VERT", False));
+        e.xclient.data.l[2] = static_cast<long>(XInternAtom(x, "_NET_WM_STATE_MAXIMIZED_HORZ", False));
+        e.xclient.data.l[3] = 1;   // from an application
+        const bool sent = XSendEvent(x, DefaultRootWindow(x), False, SubstructureRedirectMask | SubstructureNotifyMask,
+                                     &e) != 0;
+        XFlush(x);
+        return sent;
+    }
     // The bitmap in pen 1, red.
     void fill_red() {
         for (int y = 0; y < bitmap->height; y++) std::memset(bitmap->line[y], 1, bitmap->width);
@@ -206,8 +228,42 @@ TEST_P(X11Window, FullScreenCoversTheScreenOnEveryDrawingPath) {
     }
 }
 
-// Alt+Enter back from a full-screen start gives the window that a start in a window gives.
-TEST_P(X11Window, BackFromAFullScreenStartIsTheWindowOfAWindowStart) {
+// Full screen asked for again while it holds (as the display surfaces' start asks after the
+// switch) is left as it is: the window is neither moved nor sized, and its state at the window
+// manager does not change.
+TEST_P(X11Window, FullScreenAskedForAgainWhileItHoldsIsLeftAsItIs) {
+    ddraw = hwstretch = 1;
+    window = 1;
+    open();
+    fill_red();
+    settled_geometry();
+    switch_window_full_screen();
+    ASSERT_EQ(window, 0);
+    ASSERT_EQ(rect_text(settled_geometry()), "1024x768 at 0,0");
+    XSelectInput(x, x_window(), StructureNotifyMask | PropertyChangeMask);
+    XSync(x, True);   // what came before
+    host_window_set_full_screen(1);
+    EXPECT_EQ(rect_text(settled_geometry()), "1024x768 at 0,0");
+    const Atom state = XInternAtom(x, "_NET_WM_STATE", False);
+    std::vector<std::string> changes;
+    while (XPending(x)) {
+        XEvent e;
+        XNextEvent(x, &e);
+        if (e.type == ConfigureNotify)
+            changes.push_back("configured " + std::to_string(e.xconfigure.width) + "x" +
+                              std::to_string(e.xconfigure.height) + " at " + std::to_string(e.xconfigure.x) + "," +
+                              std::to_string(e.xconfigure.y));
+        else if (e.type == PropertyNotify && e.xproperty.atom == state)
+            changes.push_back("state changed");
+    }
+    EXPECT_TRUE(changes.empty()) << testing::PrintToString(changes);
+    close_all();
+}
+
+// Alt+Enter back from a full-screen start gives the window that a start in a window gives, and
+// every round trip through full screen after it gives that window back, of the same size at the
+// same place (a frame that the window manager adds is neither lost nor added again).
+TEST_P(X11Window, FullScreenRoundTripsGiveBackTheWindowOfAWindowStart) {
     maximize = 1;
     for (const int surfaces : {1, 0}) {
         SCOPED_TRACE(testing::Message() << "ddraw " << surfaces);
@@ -222,13 +278,85 @@ TEST_P(X11Window, BackFromAFullScreenStartIsTheWindowOfAWindowStart) {
         open();
         fill_red();
         settled_geometry();
-        switch_window_full_screen();
-        EXPECT_EQ(window, 1);
-        const HostRect back = settled_geometry();
-        EXPECT_EQ(rect_text(back), rect_text(started));
-        // The picture fills the window's middle.
-        EXPECT_EQ(screen_pixel_when((back.left + back.right) / 2, (back.top + back.bottom) / 2, 0xff0000), 0xff0000u);
+        for (int round = 0; round < 4; round++) {
+            SCOPED_TRACE(testing::Message() << "round " << round);
+            if (round > 0) {
+                switch_window_full_screen();
+                EXPECT_EQ(window, 0);
+                EXPECT_EQ(rect_text(settled_geometry()), "1024x768 at 0,0");
+            }
+            switch_window_full_screen();
+            EXPECT_EQ(window, 1);
+            const HostRect back = settled_geometry();
+            EXPECT_EQ(rect_text(back), rect_text(started));
+            // The picture fills the window's middle.
+            EXPECT_EQ(screen_pixel_when((back.left + back.right) / 2, (back.top + back.bottom) / 2, 0xff0000),
+                      0xff0000u);
+        }
         close_all();
+    }
+}
+
+// The window manager's maximize (the message that its title-bar button and pagers send) is the
+// program's maximize: the window gets the aspect rule's rectangle, where the window manager would
+// stretch it over the whole work area, and a second one does what the program's second maximize
+// does (back to the window of before when the first filled the work area one way).
+TEST_P(X11Window, AMaximizeFromTheWindowManagerIsTheProgramsOwn) {
+    if (!GetParam()) GTEST_SKIP() << "only a window manager maximizes";
+    maximize = 0;
+    for (const int surfaces : {1, 0}) {
+        SCOPED_TRACE(testing::Message() << "ddraw " << surfaces);
+        // The window at the start and after each of two maximizes, by the program itself or by
+        // the window manager.
+        auto geometries = [&](bool by_window_manager) {
+            ddraw = hwstretch = surfaces;
+            window = 1;
+            open();
+            fill_red();
+            std::vector<std::string> seen{rect_text(settled_geometry())};
+            for (int i = 0; i < 2; i++) {
+                if (by_window_manager)
+                    EXPECT_TRUE(ask_window_manager_to_maximize());
+                else
+                    maximize_window();
+                seen.push_back(rect_text(settled_geometry()));
+                EXPECT_EQ(host_window_maximized(), 0);   // not held by the window manager
+            }
+            close_all();
+            return seen;
+        };
+        const std::vector<std::string> own = geometries(false);
+        ASSERT_EQ(own.size(), 3u);
+        if (surfaces) {
+            // Stretched: the rule's 4:3 on this screen as high as the work area, then back.
+            int w = 0, h = 0;
+            ASSERT_EQ(std::sscanf(own[1].c_str(), "%dx%d", &w, &h), 2);
+            EXPECT_NEAR(double(w) / h, 4.0 / 3.0, 0.002) << own[1];
+            EXPECT_EQ(own[2], own[0]);
+        } else {
+            EXPECT_EQ(own[1].substr(0, 7), "770x722");   // 3 x 3 and the border, and kept
+            EXPECT_EQ(own[2], own[1]);
+        }
+        EXPECT_EQ(geometries(true), own);
+    }
+    // A window that the user moved, or sized, is maximized from there, and comes back there.
+    ddraw = hwstretch = 1;
+    open();
+    fill_red();
+    const HostRect started = settled_geometry();
+    for (const bool sized : {false, true}) {
+        SCOPED_TRACE(sized ? "sized" : "moved");
+        if (sized)   // by its bottom-right corner: the window keeps its place
+            XResizeWindow(x, x_window(), host_rect_width(started) + 90, host_rect_height(started) + 40);
+        else
+            XMoveWindow(x, x_window(), started.left + 40, started.top + 30);
+        const std::string now = rect_text(settled_geometry());
+        ASSERT_NE(now, rect_text(started));
+        for (int i = 0; i < 2; i++) {
+            ASSERT_TRUE(ask_window_manager_to_maximize());
+            settled_geometry();
+        }
+        EXPECT_EQ(rect_text(settled_geometry()), now);
     }
 }
 

@@ -14,6 +14,7 @@
 #include "core/cpuintrf.h"
 #include "dozerod/dozerod_run_harness.h"
 #include "romset/hiscore.h"
+#include "romset/romload.h"
 #include "oslayer/platform/events.h"
 #include "oslayer/platform/host_window.h"
 #include "oslayer/platform/input_devices.h"
@@ -193,13 +194,13 @@ TEST_F(DozerodRun, AStateSavedAndLoadedRunsOnLikeTheStraightRun) {
 
 // ---- a close of the window, whatever the screen ---------------------------------------------
 
-// Where the close comes: after the start-up screens (keys held at game frame 90, 1.5 emulated
-// seconds in), at the notice or at the information screen.
+// Where the close comes: after the start-up screens (a coin inserted at game frame 100, keys held
+// at frame 120, 2 emulated seconds in), at the notice or at the information screen.
 enum CloseScreen { AT_NOTICE, AT_INFORMATION, IN_GAME };
 struct CloseCase {
     const char *name;
     CloseScreen screen;
-    std::vector<int> keys;   // held for two reads at game frame 90, then let go
+    std::vector<int> keys;   // held for two reads at game frame 120, then let go
 };
 struct CloseScript {
     const CloseCase *c = nullptr;
@@ -227,7 +228,8 @@ void close_hook(int reads) {
             if (reads == 20) cs.close_read = reads;
         }
     } else if (c.screen == IN_GAME) {
-        if (cs.key_read < 0 && frame_number() >= 90) cs.key_read = reads;
+        input_headless_set_key(KEY_5, frame_number() >= 100 && frame_number() < 104);   // a coin
+        if (cs.key_read < 0 && frame_number() >= 120) cs.key_read = reads;
         const bool held = cs.key_read >= 0 && reads < cs.key_read + 2;
         for (int k : c.keys) input_headless_set_key(k, held);
         if (cs.key_read >= 0 && reads == cs.key_read + 12) cs.close_read = reads;
@@ -239,8 +241,18 @@ void close_hook(int reads) {
     }
 }
 
+// The settings file of a game ends with the four coin counts (big-endian), the tickets and the
+// 32 bytes of mixer levels: coin 1's count, or -1 when the file is not there or too short.
+long coins_saved(const std::vector<u8> &game_settings) {
+    if (game_settings.size() < 12 + 52 || std::string(game_settings.begin(), game_settings.begin() + 7) != "ZOVICFG")
+        return -1;
+    const u8 *coin = game_settings.data() + game_settings.size() - 52;
+    return long(coin[0]) << 24 | long(coin[1]) << 16 | long(coin[2]) << 8 | coin[3];
+}
+
 // A close ends the run through the normal shutdown on every screen: the run returns 0, and once
-// the game ran its NVRAM is written and the average speed printed.
+// the game ran its NVRAM and its settings (the default input table, and the game's file with the
+// coin inserted in the game) are written and, in the game, the average speed printed.
 TEST_F(DozerodRun, ACloseEndsTheRunAndSavesOnEveryScreen) {
     enum : int { P = 0x19, TAB = 0x0f, F4 = 0x3e, F7 = 0x41, LSHIFT = 0x2a, TILDE = 0x29 };
     const CloseCase cases[] = {
@@ -259,6 +271,8 @@ TEST_F(DozerodRun, ACloseEndsTheRunAndSavesOnEveryScreen) {
         std::error_code ignored;
         fs::remove_all(root + "/nvram", ignored);
         fs::remove_all(root + "/cfg", ignored);
+        // No settings file to read: the coin counts start at 0, as in a program just started.
+        for (u32 &count : coin_count) count = 0;
         script_with(close_hook);
         close_script = CloseScript{};
         close_script.c = &c;
@@ -276,6 +290,12 @@ TEST_F(DozerodRun, ACloseEndsTheRunAndSavesOnEveryScreen) {
         }
         if (c.screen == IN_GAME) {
             EXPECT_NE(console.find("Average FPS:"), std::string::npos) << console;
+        }
+        if (c.screen != AT_NOTICE) {
+            const std::vector<u8> defaults = read_file(root + "/cfg/default.cfg");
+            ASSERT_GE(defaults.size(), 8u) << console;
+            EXPECT_EQ(std::string(defaults.begin(), defaults.begin() + 7), "ZOVIDEF");
+            EXPECT_EQ(coins_saved(read_file(root + "/cfg/dozerod.cfg")), c.screen == IN_GAME ? 1 : 0) << console;
         }
     }
 }

@@ -1,11 +1,16 @@
 // The program run on the Dozerod test ROM set in a real X window: the test starts its own Xvfb
 // server on a free display number, runs the zovi program in a window on it, answers the ROM
 // loader's prompt at the console, passes the start-up screens with real X key events (xdotool),
-// lets the game run its frames or closes it, and checks the exit, the speed line and the NVRAM
-// boot counter (skipped when Xvfb or xdotool is not installed; scripts/setup.sh --tests installs
-// both). And the program in SDL's offscreen window with its keys at the console.
+// lets the game run its frames or closes it, and checks the exit, the speed line, the NVRAM
+// boot counter and the saved settings (skipped when Xvfb or xdotool is not installed;
+// scripts/setup.sh --tests installs both). And the program in SDL's offscreen window with its keys
+// at the console.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <spawn.h>
+#include <stdlib.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -51,6 +56,9 @@ protected:
             waitpid(program_, nullptr, 0);
         }
         if (keys_ >= 0) close(keys_);
+        keys_ = -1;
+        terminal_ = false;
+        terminal_text_.clear();
         std::error_code ignored;
         if (!dir_.empty()) fs::remove_all(dir_, ignored);
     }
@@ -63,19 +71,71 @@ protected:
     }
 
     // Starts the program in the test's folder: standard input from a pipe that the test writes
-    // console keys to, standard output and error into files.
-    void start_program(const std::vector<std::string> &args) {
+    // console keys to, standard output and error into files (standard output into `output` when
+    // one is given).
+    void start_program(const std::vector<std::string> &args, const std::string &output = "") {
         int fds[2];
         ASSERT_EQ(pipe(fds), 0);
         std::vector<std::string> argv{ZOVI_PROGRAM};
         argv.insert(argv.end(), args.begin(), args.end());
         // The program writes its configuration and NVRAM under its current folder.
         program_ = child_process::spawn(argv, child_environment(),
-                                        {fds[0], fds[1], dir_ + "/.stdout", dir_ + "/.stderr", dir_});
+                                        {fds[0], fds[1], output.empty() ? dir_ + "/.stdout" : output,
+                                         dir_ + "/.stderr", dir_});
         close(fds[0]);
         keys_ = fds[1];
         ASSERT_GT(program_, 0) << "the program could not be started";
     }
+    // Starts the program on a terminal of its own: a pseudo-terminal that is its session's
+    // controlling terminal and its standard input, output and error; the test holds the other
+    // end, types keys into it and reads what the program writes. Closing that end hangs the
+    // terminal up, as closing a terminal window or losing an ssh session does.
+    void start_program_on_terminal(const std::vector<std::string> &args) {
+        const int master = posix_openpt(O_RDWR | O_NOCTTY);
+        ASSERT_GE(master, 0);
+        // Not kept by the children (xdotool), or the terminal would outlive the test's close.
+        fcntl(master, F_SETFD, FD_CLOEXEC);
+        fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);
+        ASSERT_EQ(grantpt(master), 0);
+        ASSERT_EQ(unlockpt(master), 0);
+        const std::string slave = ptsname(master);
+        keys_ = master;
+        terminal_ = true;
+        std::vector<std::string> arguments{ZOVI_PROGRAM};
+        arguments.insert(arguments.end(), args.begin(), args.end());
+        std::vector<char *> argv, envp;
+        for (const std::string &a : arguments) argv.push_back(const_cast<char *>(a.c_str()));
+        argv.push_back(nullptr);
+        for (const std::string &e : child_environment()) envp.push_back(const_cast<char *>(e.c_str()));
+        envp.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        // Opened in a new session, the terminal becomes the session's controlling terminal.
+        posix_spawn_file_actions_addopen(&actions, 0, slave.c_str(), O_RDWR, 0);
+        posix_spawn_file_actions_adddup2(&actions, 0, 1);
+        posix_spawn_file_actions_adddup2(&actions, 0, 2);
+        posix_spawn_file_actions_addchdir_np(&actions, dir_.c_str());
+        posix_spawnattr_t attributes;
+        posix_spawnattr_init(&attributes);
+        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
+        const int rc = posix_spawn(&program_, argv[0], &actions, &attributes, argv.data(), envp.data());
+        posix_spawnattr_destroy(&attributes);
+        posix_spawn_file_actions_destroy(&actions);
+        if (rc != 0) program_ = 0;
+        ASSERT_GT(program_, 0) << "the program could not be started";
+    }
+    // What the program wrote to its terminal until now.
+    void read_terminal() {
+        char buffer[4096];
+        for (ssize_t n; terminal_ && keys_ >= 0 && (n = read(keys_, buffer, sizeof buffer)) > 0;)
+            terminal_text_.append(buffer, static_cast<size_t>(n));
+    }
+    // Closes the test's end of the program's terminal: the terminal is hung up.
+    void hang_up_terminal() {
+        read_terminal();
+        close_console();
+    }
+
     // Types at the console; closing it is the end of the program's input.
     void type(const std::string &text) { ASSERT_EQ(write(keys_, text.data(), text.size()), ssize_t(text.size())); }
     void close_console() {
@@ -87,6 +147,7 @@ protected:
     bool program_running() {
         int status = 0;
         if (program_ <= 0) return false;
+        read_terminal();   // a terminal that nobody reads would hold the program's writes up
         if (waitpid(program_, &status, WNOHANG) != program_) return true;
         program_ = 0;
         status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
@@ -102,12 +163,29 @@ protected:
         }
         return status_;
     }
-    std::string out() { return read_text(dir_ + "/.stdout"); }
-    std::string err() { return read_text(dir_ + "/.stderr"); }
+    std::string out() { return terminal_ ? terminal_text_ : read_text(dir_ + "/.stdout"); }
+    std::string err() { return terminal_ ? "" : read_text(dir_ + "/.stderr"); }
     // The NVRAM file the run left (empty when none).
     std::vector<unsigned char> nvram() {
         std::ifstream nv(dir_ + "/nvram/dozerod.nv", std::ios::binary);
         return std::vector<unsigned char>((std::istreambuf_iterator<char>(nv)), std::istreambuf_iterator<char>());
+    }
+    // A settings file the run left (empty when none).
+    std::vector<unsigned char> settings(const std::string &name) {
+        std::ifstream in(dir_ + "/cfg/" + name + ".cfg", std::ios::binary);
+        return std::vector<unsigned char>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    }
+    // The run saved its settings: the default input table, and the game's file, which ends with
+    // the four coin counts (big-endian), the tickets and the 32 bytes of mixer levels.
+    void expect_settings_saved(unsigned coins) {
+        const std::vector<unsigned char> defaults = settings("default");
+        ASSERT_GE(defaults.size(), 8u) << "no cfg/default.cfg\n" << out() << err();
+        EXPECT_EQ(std::string(defaults.begin(), defaults.begin() + 7), "ZOVIDEF");
+        const std::vector<unsigned char> game = settings("dozerod");
+        ASSERT_GE(game.size(), 12u + 52u) << "no cfg/dozerod.cfg\n" << out() << err();
+        EXPECT_EQ(std::string(game.begin(), game.begin() + 7), "ZOVICFG");
+        const unsigned char *coin = game.data() + game.size() - 52;
+        EXPECT_EQ(unsigned(coin[0]) << 24 | unsigned(coin[1]) << 16 | unsigned(coin[2]) << 8 | coin[3], coins);
     }
 
     std::vector<std::string> environment_;
@@ -115,6 +193,8 @@ protected:
     pid_t program_ = 0;
     int status_ = -1;
     int keys_ = -1;
+    bool terminal_ = false;       // the program runs on a terminal whose other end is keys_
+    std::string terminal_text_;   // what it wrote there
 };
 
 // The program in a window on an X server of the test's own, with xdotool for the keys.
@@ -208,6 +288,7 @@ TEST_F(DozerodWindow, RunsItsFramesInAWindowWithRealKeyEventsAndCountsItsBoot) {
     ASSERT_EQ(bytes.size(), 256u) << out() << err();
     EXPECT_EQ(bytes[0], 0xa5);
     EXPECT_EQ(bytes[1], 1);
+    expect_settings_saved(0);
 }
 
 // Asks the window to close as a window manager does: WM_DELETE_WINDOW in a WM_PROTOCOLS message.
@@ -227,24 +308,50 @@ bool send_wm_delete_window(const std::string &display, const std::string &window
     return sent;
 }
 
-// A close of the window or a SIGTERM ends a throttled run through the normal shutdown, in the
-// game and on the screens over it: the program exits with 0, prints its average speed and
-// writes its NVRAM. The game is known to run once a snapshot (F12) was written.
-TEST_F(DozerodWindow, ACloseOrSigtermEndsTheRunAndSaves) {
+// A close of the window, a SIGTERM or a SIGHUP (the terminal or the session went away) ends a
+// throttled run through the normal shutdown, in the game and on the screens over it: the program
+// exits with 0, prints its average speed and writes its NVRAM and its settings with the coin that
+// was inserted. Once its terminal is hung up or its output's reader is gone, what it writes there
+// fails (EIO, or EPIPE where SIGPIPE would end it): the saves and the exit are the same. The game
+// is known to run once a snapshot (F12) was written.
+TEST_F(DozerodWindow, ACloseSigtermOrHangupEndsTheRunAndSaves) {
+    enum Ending {
+        CLOSE,             // WM_DELETE_WINDOW
+        SIGNAL,            // the signal sent to the program
+        TERMINAL_CLOSED,   // the program's terminal hung up: SIGHUP, then EIO on its writes
+        OUTPUT_GONE,       // the reader of its output gone, then the signal
+    };
     const struct {
         const char *name;
-        bool sigterm;
-        const char *key;   // pressed in the game before the close (null: none)
+        Ending ending;
+        int signal;
+        const char *key;   // pressed in the game before the end (null: none)
     } cases[] = {
-        {"close in the game", false, nullptr},
-        {"close at the load prompt", false, "F7"},
-        {"SIGTERM in the pause", true, "p"},
+        {"close in the game", CLOSE, 0, nullptr},
+        {"close at the load prompt", CLOSE, 0, "F7"},
+        {"SIGTERM in the pause", SIGNAL, SIGTERM, "p"},
+        {"SIGHUP in the game", SIGNAL, SIGHUP, nullptr},
+        {"the terminal closed in the game", TERMINAL_CLOSED, 0, nullptr},
+        {"SIGHUP in the pause with the output's reader gone", OUTPUT_GONE, SIGHUP, "p"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         TearDown();
         ProgramRun::SetUp();
-        start_program({"dozerod", "-window", "-rompath", ZOVI_TEST_ROMS});
+        const std::vector<std::string> args{"dozerod", "-window", "-rompath", ZOVI_TEST_ROMS};
+        int output_reader = -1;
+        if (c.ending == TERMINAL_CLOSED) {
+            start_program_on_terminal(args);
+        } else if (c.ending == OUTPUT_GONE) {
+            // Standard output into a pipe whose reader the test holds until the end.
+            const std::string fifo = dir_ + "/.output";
+            ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+            output_reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+            ASSERT_GE(output_reader, 0);
+            start_program(args, fifo);
+        } else {
+            start_program(args);
+        }
         type("x");
         const std::string window = wait_for_window();
         ASSERT_FALSE(window.empty()) << "no window was shown\n" << out() << err();
@@ -259,17 +366,26 @@ TEST_F(DozerodWindow, ACloseOrSigtermEndsTheRunAndSaves) {
         }
         ASSERT_TRUE(in_game) << out() << err();
         std::this_thread::sleep_for(std::chrono::seconds(2));   // past the first emulated second
+        hold_key("5");                                          // a coin
         if (c.key) hold_key(c.key);
-        if (c.sigterm)
-            kill(program_, SIGTERM);
-        else
-            ASSERT_TRUE(send_wm_delete_window(server_.display(), window));
+        switch (c.ending) {
+        case CLOSE: ASSERT_TRUE(send_wm_delete_window(server_.display(), window)); break;
+        case SIGNAL: kill(program_, c.signal); break;
+        case TERMINAL_CLOSED: hang_up_terminal(); break;
+        case OUTPUT_GONE:
+            close(output_reader);
+            kill(program_, c.signal);
+            break;
+        }
         const int status = wait_for_exit(std::chrono::seconds(30));
         ASSERT_EQ(status, 0) << out() << err();
-        EXPECT_NE(out().find("Average FPS:"), std::string::npos) << out();
+        if (c.ending == CLOSE || c.ending == SIGNAL) {
+            EXPECT_NE(out().find("Average FPS:"), std::string::npos) << out();
+        }
         const std::vector<unsigned char> bytes = nvram();
         ASSERT_EQ(bytes.size(), 256u) << out() << err();
         EXPECT_EQ(bytes[1], 1);
+        expect_settings_saved(1);
     }
 }
 

@@ -286,6 +286,34 @@ TEST_F(Console, AConsoleKeyCountsAsItsKey) {
     EXPECT_EQ(prompt(), std::make_pair(int(KEYCODE_ENTER), false));   // the end of the input: Enter
 }
 
+// A console key is held from the poll that takes it until a key test reads it, for at most 8
+// polls, then every key is up for one poll before the next console key: a screen that tests its
+// keys only after a few polls still sees the key, and sees it as one press.
+TEST_F(Console, AConsoleKeyIsHeldUntilATestReadsItForAtMostEightPolls) {
+    const struct Case {
+        int polls;   // before the first key test
+        bool seen;
+    } cases[] = {{1, true}, {2, true}, {3, true}, {5, true}, {8, true}, {9, false}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.polls << " polls");
+        type("xo");
+        for (int poll = 0; poll < c.polls; poll++) dinput_poll_devices();
+        EXPECT_EQ(code_is_down(KEYCODE_X) != 0, c.seen);   // the 9th poll ends a hold no test read
+        EXPECT_FALSE(code_is_down(KEYCODE_O));
+        if (c.seen) {
+            EXPECT_TRUE(code_is_down(KEYCODE_X));   // every test of that poll sees it
+            dinput_poll_devices();
+            EXPECT_FALSE(code_is_down(KEYCODE_X));   // read: up for one poll
+            EXPECT_FALSE(code_is_down(KEYCODE_O));
+        }
+        dinput_poll_devices();
+        EXPECT_TRUE(code_is_down(KEYCODE_O));   // then the next key
+        EXPECT_FALSE(code_is_down(KEYCODE_X));
+        for (int poll = 0; poll < 2; poll++) dinput_poll_devices();   // O read: up, then nothing
+        EXPECT_FALSE(code_is_down(KEYCODE_O));
+    }
+}
+
 // Keys typed ahead (a script piped in) each reach the screen that waits for them, even when two
 // polls come between two of its tests (a key test finding the last poll stale polls again): the
 // O-K confirmation of the start-up screens, on a window without the keyboard focus.

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "input/input_support.h"
+#include "oslayer/osdepend.h"
 #include "oslayer/platform/events.h"
 
 using namespace input_test;
@@ -104,6 +105,27 @@ TEST_F(SdlInput, AKeyTappedBetweenTwoPollsIsSeenOnce) {
     }
     EXPECT_EQ(o, 1);
     EXPECT_EQ(snapshot, 1);
+}
+
+// A mouse button clicked between two polls reads as down at the next one, and up after it.
+TEST_F(SdlInput, AMouseButtonClickedBetweenTwoPollsIsSeenOnce) {
+    frame();   // the first analog reading takes the mouse
+    for (Uint8 button : {Uint8(SDL_BUTTON_LEFT), Uint8(SDL_BUTTON_RIGHT)}) {
+        const u32 code = 0x300u | (button == SDL_BUTTON_LEFT ? 0u : 1u);   // "Mouse Button 1", "2"
+        SCOPED_TRACE(::testing::Message() << "button " << int(button));
+        for (Uint32 type : {Uint32(SDL_MOUSEBUTTONDOWN), Uint32(SDL_MOUSEBUTTONUP)}) {
+            SDL_Event e = {};
+            e.type = type;
+            e.button.windowID = window_id;
+            e.button.button = button;
+            e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+            ASSERT_EQ(SDL_PushEvent(&e), 1);
+        }
+        dinput_poll_devices();
+        EXPECT_EQ(osd_joystick_code_down(code), 1);
+        dinput_poll_devices();
+        EXPECT_EQ(osd_joystick_code_down(code), 0);
+    }
 }
 
 TEST_F(SdlInput, RelativeMouseMotionMovesTheTrackball) {

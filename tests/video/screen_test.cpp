@@ -328,10 +328,7 @@ TEST_F(ScreenTest, GammaTableUnderPauseAndGamma)
     pens_dirty = 0;
     gamma_table_dirty = 0;
 
-    static int released = -1;
-    input_release_hook = [](int r) { released = r; };
     osd_set_paused(1);
-    EXPECT_EQ(1, released);
     EXPECT_EQ(1, pens_dirty);
     EXPECT_EQ(1, gamma_table_dirty);
     EXPECT_EQ(1, shadow_pen_dirty[200]);
@@ -342,7 +339,6 @@ TEST_F(ScreenTest, GammaTableUnderPauseAndGamma)
     EXPECT_EQ(0, gamma_table[0]);
 
     osd_set_paused(0);
-    EXPECT_EQ(0, released);
     osd_change_gamma(2.0f);
     refresh_gamma_table();
     EXPECT_EQ(255, gamma_table[255]);

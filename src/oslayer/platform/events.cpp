@@ -4,6 +4,7 @@
 #include "oslayer/platform/events.h"
 
 #include <SDL.h>
+#include <signal.h>
 
 #include <deque>
 
@@ -16,6 +17,9 @@ namespace {
 PlatformEventHandler window_handler = nullptr;
 std::deque<PlatformEvent> posted;
 u32 main_window_id = 0;
+volatile sig_atomic_t hangup_seen = 0;
+
+void on_hangup(int) { hangup_seen = 1; }
 
 void deliver(const PlatformEvent &event) {
     if (window_handler) {
@@ -57,6 +61,7 @@ bool translate(const SDL_Event &e, PlatformEvent *out) {
             out->width = e.window.data1;
             out->height = e.window.data2;
             return true;
+        case SDL_WINDOWEVENT_MOVED: out->kind = PLATFORM_EVENT_MOVED; return true;
         case SDL_WINDOWEVENT_EXPOSED: out->kind = PLATFORM_EVENT_EXPOSED; return true;
         case SDL_WINDOWEVENT_SHOWN: out->kind = PLATFORM_EVENT_SHOWN; return true;
         case SDL_WINDOWEVENT_HIDDEN: out->kind = PLATFORM_EVENT_HIDDEN; return true;
@@ -78,8 +83,24 @@ void platform_set_window_event_handler(PlatformEventHandler handler) { window_ha
 
 void platform_post_event(const PlatformEvent &event) { posted.push_back(event); }
 
+void platform_catch_hangup() {
+    struct sigaction action {};
+    action.sa_handler = on_hangup;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;   // a console read that it interrupts goes on (and sees the end)
+    sigaction(SIGHUP, &action, nullptr);
+    signal(SIGPIPE, SIG_IGN);
+}
+
 int platform_pump_events() {
     int count = 0;
+    if (hangup_seen) {
+        hangup_seen = 0;
+        PlatformEvent quit{};
+        quit.kind = PLATFORM_EVENT_QUIT;
+        deliver(quit);
+        count++;
+    }
     // A handler that posts again is served on the next pump, so this loop ends.
     for (size_t n = posted.size(); n > 0 && !posted.empty(); n--) {
         const PlatformEvent event = posted.front();

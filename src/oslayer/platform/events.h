@@ -3,10 +3,11 @@
 // window's events to the handler that the window module registers. Events that tests or headless
 // backends post are delivered first, the same way.
 //
-// Closing the window or asking the program to quit (the window's close box, SIGINT, SIGTERM)
-// never ends the process here: without a handler the pump sets force_escape itself; a handler
-// receives PLATFORM_EVENT_CLOSE or PLATFORM_EVENT_QUIT and sets force_escape when it lets the
-// run end. The run then stops through the normal shutdown, which saves NVRAM and settings.
+// Closing the window or asking the program to quit (the window's close box, SIGINT, SIGTERM,
+// SIGHUP once platform_catch_hangup has run) never ends the process here: without a handler the
+// pump sets force_escape itself; a handler receives PLATFORM_EVENT_CLOSE or PLATFORM_EVENT_QUIT
+// and sets force_escape when it lets the run end. The run then stops through the normal
+// shutdown, which saves NVRAM and settings.
 #pragma once
 #include "core/types.h"
 
@@ -17,7 +18,7 @@ extern int force_escape;
 
 enum PlatformEventKind {
     PLATFORM_EVENT_CLOSE = 1,     // the window's close box
-    PLATFORM_EVENT_QUIT,          // the program was asked to quit (last window gone, SIGINT, SIGTERM)
+    PLATFORM_EVENT_QUIT,          // asked to quit (last window gone, SIGINT, SIGTERM, SIGHUP)
     PLATFORM_EVENT_RESIZED,       // the client area has a new size (width, height)
     PLATFORM_EVENT_EXPOSED,       // part of the window must be drawn again
     PLATFORM_EVENT_SHOWN,
@@ -29,6 +30,7 @@ enum PlatformEventKind {
     PLATFORM_EVENT_FOCUS_LOST,
     PLATFORM_EVENT_KEY_DOWN,      // scan_code, modifiers, repeat (the input devices saw it too)
     PLATFORM_EVENT_KEY_UP,
+    PLATFORM_EVENT_MOVED,         // the window was moved
 };
 
 // Modifier bits of a key event.
@@ -60,6 +62,12 @@ int platform_pump_events();
 // Queues an event for the next pump, as if the host had sent it (headless backends, tests).
 // Key events posted here reach only the handler; the scripted devices are set directly.
 void platform_post_event(const PlatformEvent &event);
+
+// The terminal or session that started the program went away (SIGHUP): from then on the next
+// pump reports PLATFORM_EVENT_QUIT, as for SIGINT and SIGTERM, so the run ends through the normal
+// shutdown. Writes to a terminal or pipe that is gone then fail (SIGPIPE is ignored) instead of
+// ending the program before its saves are done. Called once at the program's start.
+void platform_catch_hangup();
 
 // The game window whose focus and visibility the input devices follow, by its SDL window id
 // (0 = no window). The window module sets it after creating the window and clears it before

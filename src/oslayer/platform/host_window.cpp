@@ -132,6 +132,8 @@ void host_window_client_size(int *width, int *height) { backend->client_size(wid
 void host_window_set_style(int framed) { backend->set_style(framed); }
 void host_window_show(int show) { backend->show(show); }
 int host_window_minimized() { return backend->minimized(); }
+int host_window_maximized() { return backend->maximized(); }
+void host_window_unmaximize() { backend->unmaximize(); }
 void host_window_set_full_screen(int on) { backend->set_full_screen(on); }
 void host_window_show_cursor(int show) { backend->show_cursor(show); }
 void host_window_set_min_size(int width, int height) { backend->set_min_size(width, height); }

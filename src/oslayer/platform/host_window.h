@@ -39,6 +39,11 @@ void host_window_client_size(int *width, int *height);
 void host_window_set_style(int framed);
 void host_window_show(int show);
 int host_window_minimized();
+// The host's own maximize (a window manager's maximize button) holds the window: 1 while it does.
+// host_window_unmaximize takes the window out of it (the host then gives it back the size it had
+// before, unless host_window_set_rect places it anew).
+int host_window_maximized();
+void host_window_unmaximize();
 // Desktop full screen on or off (the client area then covers the desktop).
 void host_window_set_full_screen(int on);
 void host_window_show_cursor(int show);
@@ -88,3 +93,9 @@ int host_headless_visible();
 int host_headless_full_screen();
 int host_headless_framed();
 void host_headless_min_size(int *width, int *height);
+// A maximize as a window manager does it: the window takes the whole work area, is held there
+// (host_window_maximized) and a PLATFORM_EVENT_MAXIMIZED is posted; taken out of it, the window
+// gets back the rectangle it had.
+void host_headless_maximize();
+// Whether the cursor is shown over the window (1 after a reset).
+int host_headless_cursor_shown();

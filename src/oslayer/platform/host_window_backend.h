@@ -21,6 +21,8 @@ struct HostWindowBackend {
     void (*set_min_size)(int width, int height);
     void (*present)(const HostImage *images, int count);
     int (*output_seen)();   // 0 when what is drawn reaches no screen or file (see host_window.h)
+    int (*maximized)();
+    void (*unmaximize)();
 };
 
 extern const HostWindowBackend host_window_sdl_backend;

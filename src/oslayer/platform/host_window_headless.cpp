@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "oslayer/platform/events.h"
 #include "oslayer/platform/host_window_backend.h"
 
 namespace {
@@ -19,6 +20,9 @@ struct Headless {
     int canvas_w = 0, canvas_h = 0, shown_w = 0, shown_h = 0;
     int updates = 0;
     int min_w = 0, min_h = 0;
+    bool maximized = false;
+    HostRect before_maximize = {};
+    bool cursor_shown = true;
 };
 Headless hw;
 
@@ -53,12 +57,19 @@ u32 id() { return hw.exists ? 1 : 0; }
 void work_area(HostRect *a) { *a = hw.work; }
 void desktop_mode(int *w, int *h, int *b) { *w = hw.desktop_w; *h = hw.desktop_h; *b = hw.desktop_bits; }
 void get_rect(HostRect *r) { *r = hw.rect; }
-void set_rect(const HostRect &r) { hw.rect = r; }
+void set_rect(const HostRect &r) {
+    if (!hw.maximized) hw.rect = r;   // a maximized window is held at the work area
+}
 void set_style(int framed) { hw.framed = framed; }
 void show(int s) { hw.visible = s != 0; }
 int minimized() { return 0; }
+int maximized() { return hw.maximized; }
+void unmaximize() {
+    if (hw.maximized) hw.rect = hw.before_maximize;
+    hw.maximized = false;
+}
 void set_full_screen(int on) { hw.full_screen = on != 0; }
-void show_cursor(int) {}
+void show_cursor(int s) { hw.cursor_shown = s != 0; }
 void set_min_size(int w, int h) { hw.min_w = w; hw.min_h = h; }
 // Each present draws the whole canvas: black, then every image scaled onto its rectangle; a
 // canvas pixel takes the image pixel under its centre, as a renderer samples.
@@ -94,6 +105,7 @@ int output_seen() { return 1; }
 const HostWindowBackend host_window_headless_backend = {
     create, destroy, exists, id, frame_of, work_area, desktop_mode, get_rect, set_rect,
     client_of, set_style, show, minimized, set_full_screen, show_cursor, set_min_size, present, output_seen,
+    maximized, unmaximize,
 };
 
 void host_headless_reset() { hw = Headless{}; }
@@ -116,3 +128,13 @@ int host_headless_visible() { return hw.visible; }
 int host_headless_full_screen() { return hw.full_screen; }
 int host_headless_framed() { return hw.framed; }
 void host_headless_min_size(int *width, int *height) { *width = hw.min_w; *height = hw.min_h; }
+void host_headless_maximize() {
+    if (!hw.maximized) hw.before_maximize = hw.rect;
+    hw.rect = hw.work;
+    hw.maximized = true;
+    PlatformEvent event{};
+    event.kind = PLATFORM_EVENT_MAXIMIZED;
+    event.window_id = 1;
+    platform_post_event(event);
+}
+int host_headless_cursor_shown() { return hw.cursor_shown; }

@@ -25,18 +25,37 @@ struct Sdl {
     struct {
         int left, top, right, bottom;
     } frame{};
+    // The rectangle last given to set_rect, and the client area's place and size that SDL
+    // reported right after: while SDL still reports those, the rectangle is the window's (the
+    // window manager has not carried the placement out yet, or the window is hidden, and what
+    // SDL reports is not where the frame will be).
+    HostRect asked{};
+    SDL_Rect asked_client{};
+    bool asked_pending = false;
+    // The borders of a maximized window (often thinner than the normal frame), which SDL keeps
+    // reporting for a while once the window is taken out of the maximize: not the window's frame.
+    int maximized_borders[4] = {};
+    bool maximized_borders_known = false;
 };
 Sdl sdl;
 
 // The window manager's frame around the client area (left, top, right, bottom), as SDL learns it
-// once a framed window is on the screen; kept for the times the window is hidden or frameless.
-// Without a window manager there is none.
+// once a framed window is on the screen; kept for the times the window is hidden, frameless or
+// maximized by the window manager. Without a window manager there is none.
 using Frame = decltype(Sdl::frame);
 Frame frame_of() {
-    if (sdl.window && sdl.framed && (SDL_GetWindowFlags(sdl.window) & SDL_WINDOW_SHOWN)) {
+    if (sdl.window && sdl.framed &&
+        (SDL_GetWindowFlags(sdl.window) & (SDL_WINDOW_SHOWN | SDL_WINDOW_MAXIMIZED)) == SDL_WINDOW_SHOWN) {
         int top = 0, left = 0, bottom = 0, right = 0;
-        if (SDL_GetWindowBordersSize(sdl.window, &top, &left, &bottom, &right) == 0 && top + left + bottom + right > 0)
-            sdl.frame = {left, top, right, bottom};
+        if (SDL_GetWindowBordersSize(sdl.window, &top, &left, &bottom, &right) == 0 && top + left + bottom + right > 0) {
+            const int *m = sdl.maximized_borders;
+            const bool maximized_ones = sdl.maximized_borders_known && top == m[0] && left == m[1] &&
+                                        bottom == m[2] && right == m[3];
+            if (!maximized_ones) {
+                sdl.frame = {left, top, right, bottom};
+                sdl.maximized_borders_known = false;   // SDL knows the frame again
+            }
+        }
     }
     return sdl.framed ? sdl.frame : Frame{};
 }
@@ -92,6 +111,8 @@ int create(const char *title, const HostRect &rect, int framed) {
     }
     sdl.framed = framed;
     sdl.frame = {};
+    sdl.asked_pending = false;
+    sdl.maximized_borders_known = false;
     return 0;
 }
 
@@ -136,21 +157,42 @@ void client_size(int *w, int *h) {
 }
 // The window's rectangle is the client area with the frame around it; SDL places and sizes the
 // client area.
-void get_rect(HostRect *r) {
-    int x = 0, y = 0, w = 0, h = 0;
+SDL_Rect client_rect() {
+    SDL_Rect c{0, 0, 0, 0};
     if (sdl.window) {
-        SDL_GetWindowPosition(sdl.window, &x, &y);
-        SDL_GetWindowSize(sdl.window, &w, &h);
+        SDL_GetWindowPosition(sdl.window, &c.x, &c.y);
+        SDL_GetWindowSize(sdl.window, &c.w, &c.h);
     }
-    const Frame f = frame_of();
-    *r = {x - f.left, y - f.top, x + w + f.right, y + h + f.bottom};
+    return c;
 }
+void get_rect(HostRect *r) {
+    const SDL_Rect c = client_rect();
+    if (sdl.asked_pending && c.x == sdl.asked_client.x && c.y == sdl.asked_client.y && c.w == sdl.asked_client.w &&
+        c.h == sdl.asked_client.h) {
+        *r = sdl.asked;
+        return;
+    }
+    sdl.asked_pending = false;
+    const Frame f = frame_of();
+    *r = {c.x - f.left, c.y - f.top, c.x + c.w + f.right, c.y + c.h + f.bottom};
+}
+// SDL moves the client area to a point by asking for the frame's corner at that point less the
+// borders that SDL knows at the time, and a window manager puts the frame's corner where it is
+// asked to. SDL's borders are none while a window that was frameless (full screen) is hidden:
+// the point given is the rectangle's corner plus SDL's borders, so the frame's corner is asked
+// for at the rectangle's corner whatever SDL knows, and the client area lands one frame further
+// in, as the rectangle has it.
 void set_rect(const HostRect &r) {
     if (!sdl.window) return;
     const Frame f = frame_of();
     SDL_SetWindowSize(sdl.window, std::max(1, host_rect_width(r) - f.left - f.right),
                       std::max(1, host_rect_height(r) - f.top - f.bottom));
-    SDL_SetWindowPosition(sdl.window, r.left + f.left, r.top + f.top);
+    int top = 0, left = 0, bottom = 0, right = 0;
+    if (SDL_GetWindowBordersSize(sdl.window, &top, &left, &bottom, &right) != 0) top = left = 0;
+    SDL_SetWindowPosition(sdl.window, r.left + left, r.top + top);
+    sdl.asked = r;
+    sdl.asked_client = client_rect();
+    sdl.asked_pending = true;
 }
 void set_style(int framed) {
     sdl.framed = framed;
@@ -168,6 +210,13 @@ void show(int s) {
     }
 }
 int minimized() { return sdl.window && (SDL_GetWindowFlags(sdl.window) & SDL_WINDOW_MINIMIZED) ? 1 : 0; }
+int maximized() { return sdl.window && (SDL_GetWindowFlags(sdl.window) & SDL_WINDOW_MAXIMIZED) ? 1 : 0; }
+void unmaximize() {
+    if (!maximized()) return;
+    int *b = sdl.maximized_borders;
+    if (SDL_GetWindowBordersSize(sdl.window, &b[0], &b[1], &b[2], &b[3]) == 0) sdl.maximized_borders_known = true;
+    SDL_RestoreWindow(sdl.window);
+}
 // Full screen is a frameless topmost window over the whole display, placed and sized by the
 // program itself, which is all it takes on an X server without a window manager; SDL's desktop
 // full screen is asked for as well, for the window managers that keep windows in their place
@@ -276,4 +325,5 @@ int output_seen() {
 const HostWindowBackend host_window_sdl_backend = {
     create, destroy, exists, id, frame_size, work_area, desktop_mode, get_rect, set_rect,
     client_size, set_style, show, minimized, set_full_screen, show_cursor, set_min_size, present, output_seen,
+    maximized, unmaximize,
 };
