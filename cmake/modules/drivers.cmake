@@ -81,24 +81,11 @@ endif()
 # Xlib; and the program in SDL's offscreen window with its keys at the console.
 find_package(X11)
 if(TARGET dozerod_test_roms AND X11_FOUND)
-  zovi_test(dozerod_window_test
-    SOURCES ${CMAKE_SOURCE_DIR}/tests/dozerod/dozerod_window_test.cpp
-    DEPENDS zovi dozerod_test_roms)
-  if(TARGET dozerod_window_test)
-    target_compile_definitions(dozerod_window_test PRIVATE ZOVI_TEST_ROMS="${ZOVI_TEST_ROMS}"
-                               ZOVI_PROGRAM="$<TARGET_FILE:zovi>")
-    target_link_libraries(dozerod_window_test PRIVATE X11::X11)
-  endif()
+  zovi_program_test(dozerod_window_test ${CMAKE_SOURCE_DIR}/tests/dozerod/dozerod_window_test.cpp X11)
   # The pointer held in the game, freed by the pause, and quick taps of the coin key, under a
   # window manager.
-  zovi_test(dozerod_x11_input_test
-    SOURCES ${CMAKE_SOURCE_DIR}/tests/dozerod/dozerod_x11_input_test.cpp
-    DEPENDS zovi dozerod_test_roms)
-  if(TARGET dozerod_x11_input_test)
-    target_compile_definitions(dozerod_x11_input_test PRIVATE ZOVI_TEST_ROMS="${ZOVI_TEST_ROMS}"
-                               ZOVI_PROGRAM="$<TARGET_FILE:zovi>")
-    target_link_libraries(dozerod_x11_input_test PRIVATE X11::X11)
-  endif()
+  zovi_program_test(dozerod_x11_input_test
+    ${CMAKE_SOURCE_DIR}/tests/dozerod/dozerod_x11_input_test.cpp X11)
 endif()
 
 # The program's presentation in a real 1024 x 768 window on the test set, side by side with a bare

@@ -42,12 +42,4 @@ zovi_bench(input_bench
 
 # The program itself on the test ROM set (cmake/modules/drivers.cmake makes it in
 # ${CMAKE_BINARY_DIR}/roms), run as a plain user with its configuration files out of reach.
-if(ASM80)
-  zovi_test(config_program_test
-    SOURCES ${CMAKE_SOURCE_DIR}/tests/input/config_program_test.cpp
-    DEPENDS zovi dozerod_test_roms)
-  if(TARGET config_program_test)
-    target_compile_definitions(config_program_test PRIVATE ZOVI_TEST_ROMS="${CMAKE_BINARY_DIR}/roms"
-                               ZOVI_PROGRAM="$<TARGET_FILE:zovi>")
-  endif()
-endif()
+zovi_program_test(config_program_test ${CMAKE_SOURCE_DIR}/tests/input/config_program_test.cpp)
