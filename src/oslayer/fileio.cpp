@@ -504,7 +504,11 @@ int osd_keep_damaged_config(const char *name, std::string *file_path, std::strin
     // The first free name, so that a copy kept on an earlier run stays.
     std::string copy;
     for (int n = 0; n < KEPT_COPY_NAMES && copy.empty(); n++) {
-        const std::string candidate = path + ".bad" + (n ? "." + std::to_string(n) : std::string());
+        std::string candidate = path + ".bad";
+        if (n) {
+            candidate += '.';
+            candidate += std::to_string(n);
+        }
         if (!fs_exists(candidate)) copy = candidate;
     }
     if (copy.empty()) {
