@@ -82,10 +82,6 @@ endif()
 find_package(X11)
 if(TARGET dozerod_test_roms AND X11_FOUND)
   zovi_program_test(dozerod_window_test ${CMAKE_SOURCE_DIR}/tests/dozerod/dozerod_window_test.cpp X11)
-  # The pointer held in the game, freed by the pause, and quick taps of the coin key, under a
-  # window manager.
-  zovi_program_test(dozerod_x11_input_test
-    ${CMAKE_SOURCE_DIR}/tests/dozerod/dozerod_x11_input_test.cpp X11)
 endif()
 
 # The program's presentation in a real 1024 x 768 window on the test set, side by side with a bare

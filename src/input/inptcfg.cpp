@@ -128,7 +128,7 @@ FileState game_file;
 void begin_load(FileState &state, const char *name) {
     state = FileState{};
     std::string reason;
-    if (osd_config_unopenable(name, nullptr, &reason)) state.trouble = "it cannot be opened: " + reason;
+    if (osd_config_unopenable(name, &reason)) state.trouble = "it cannot be opened: " + reason;
 }
 
 // Bytes of the file not read yet.

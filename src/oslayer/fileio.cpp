@@ -479,7 +479,7 @@ std::string osd_config_path(const char *name) {
     return fs_resolve(folder_forms(cfg_directory, text_of(name) + ".cfg").front());
 }
 
-int osd_config_unopenable(const char *name, std::string *file_path, std::string *reason) {
+int osd_config_unopenable(const char *name, std::string *reason) {
     const std::string path = config_file_present(name);
     if (path.empty()) return 0;
     errno = 0;
@@ -488,7 +488,6 @@ int osd_config_unopenable(const char *name, std::string *file_path, std::string 
         std::fclose(f);
         return 0;
     }
-    if (file_path) *file_path = path;
     if (reason) *reason = errno ? std::strerror(errno) : "it cannot be opened";
     return 1;
 }

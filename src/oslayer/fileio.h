@@ -100,8 +100,8 @@ FakeFileHandle *osd_fopen(const char *game, const char *filename, int filetype, 
 std::string osd_config_path(const char *name);
 
 // 1 when the configuration file of this name is there but cannot be opened for reading, with
-// its path and the host's reason; else 0.
-int osd_config_unopenable(const char *name, std::string *file_path, std::string *reason);
+// the host's reason; else 0.
+int osd_config_unopenable(const char *name, std::string *reason);
 
 // What osd_keep_damaged_config did.
 enum {

@@ -3,8 +3,9 @@
 // loader's prompt at the console, passes the start-up screens with real X key events (xdotool),
 // lets the game run its frames or closes it, and checks the exit, the speed line, the NVRAM
 // boot counter and the saved settings (skipped when Xvfb or xdotool is not installed;
-// scripts/setup.sh --tests installs both). And the program in SDL's offscreen window with its keys
-// at the console.
+// scripts/setup.sh --tests installs both); under a window manager, the pointer held in the game
+// and freed by the pause, and quick taps of the coin key. And the program in SDL's offscreen
+// window with its keys at the console.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -25,6 +26,7 @@
 #include <vector>
 
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 #include "fakes/child_process.h"
 #include "fakes/xvfb_server.h"
@@ -205,9 +207,11 @@ protected:
         if (!XvfbServer::installed()) GTEST_SKIP() << "Xvfb is not installed";
         if (!xdotool_) GTEST_SKIP() << "xdotool is not installed";
         std::string why;
-        if (!server_.start(&why)) GTEST_SKIP() << why;
+        if (!start_server(&why)) GTEST_SKIP() << why;
         ProgramRun::SetUp();
     }
+    // The X server, started with the screen and the window manager that the tests ask for.
+    virtual bool start_server(std::string *why) { return server_.start(why); }
     std::vector<std::string> environment_overrides() override {
         return {"DISPLAY=" + server_.display(), "SDL_VIDEODRIVER=x11", "SDL_AUDIODRIVER=dummy",
                 // SDL and Xlib keep allocations for the life of the process.
@@ -242,13 +246,18 @@ protected:
         }
         return window;
     }
-    // Holds a key for a few of the program's keyboard polls, with the focus on the window shown
-    // now (the window can be made or mapped again on a slow host, and loses the focus then).
-    void hold_key(const std::string &key) {
+    // The keyboard focus on the window shown now (the window can be made or mapped again on a
+    // slow host, and loses the focus then).
+    void focus_shown_window() {
         const std::string now = shown_window();
         std::string focused;
         xdotool({"getwindowfocus"}, &focused);
         if (!now.empty() && focused.substr(0, focused.find('\n')) != now) xdotool({"windowfocus", "--sync", now});
+    }
+    // Holds a key for a few of the program's keyboard polls, with the focus on the window shown
+    // now.
+    void hold_key(const std::string &key) {
+        focus_shown_window();
         xdotool({"keydown", key});   // through the XTEST extension, to the focused window
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
         xdotool({"keyup", key});
@@ -387,6 +396,132 @@ TEST_F(DozerodWindow, ACloseSigtermOrHangupEndsTheRunAndSaves) {
         EXPECT_EQ(bytes[1], 1);
         expect_settings_saved(1);
     }
+}
+
+// ---- the program's input in a window under a window manager (openbox) ------------------------
+
+// In the game the pointer is held in the window; paused, it is the player's again, also with the
+// menu open; resumed, it is held again. Quick taps of the coin key (down and up within one frame)
+// each reach the coin count that the program saves. Skipped when openbox is not installed.
+class DozerodWindowManager : public DozerodWindow {
+protected:
+    bool start_server(std::string *why) override { return server_.start(why, "1280x1024x24", true); }
+
+    // The program in a window with the mouse on, past the loader's prompt (answered at the
+    // console), with the focus on its window.
+    void start_with_mouse() {
+        start_program({"dozerod", "-window", "-mouse", "-rompath", ZOVI_TEST_ROMS});
+        type("x");
+        window_ = wait_for_window();
+        ASSERT_FALSE(window_.empty()) << "no window was shown\n" << out() << err();
+        ASSERT_EQ(xdotool({"windowfocus", "--sync", window_}), 0);
+    }
+    // Passes the start-up screens (O and K for the notice, Return for the game information,
+    // each round again until the game runs). The game's first analog reading takes the mouse,
+    // so the game runs once the pointer is held.
+    void reach_the_game() {
+        const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+        bool held = false;
+        for (int k = 0; !held && program_running() && std::chrono::steady_clock::now() < give_up; k++) {
+            static const char *const keys[] = {"o", "k", "Return"};
+            hold_key(keys[k % 3]);
+            held = !pointer_reaches_the_corner();
+        }
+        ASSERT_TRUE(held) << "the game does not hold the pointer\n" << out() << err();
+    }
+    // Moves the pointer to the screen's bottom-right pixel, which no part of the window's inside
+    // reaches; whether it got there.
+    bool pointer_reaches_the_corner() {
+        std::string where;
+        xdotool({"mousemove", "1279", "1023"});
+        xdotool({"getmouselocation"}, &where);
+        return where.compare(0, where.find(" screen"), "x:1279 y:1023") == 0;
+    }
+    // Waits up to 30 s, while the program takes in a key, until the pointer is free (it reaches
+    // the corner) or held (it does not); whether it came to be so.
+    bool pointer_becomes(bool free) {
+        const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (program_running() && std::chrono::steady_clock::now() < give_up) {
+            if (pointer_reaches_the_corner() == free) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        return false;
+    }
+    // Whether the window shows the test program's strip of input bytes: rows of at most three
+    // colours (set bits, clear bits, the border) that change along the row, which its main loop
+    // draws over the stripes (16 colours a row) that its start spends a second and a half of
+    // emulated time on.
+    bool strip_shown() {
+        Display *d = XOpenDisplay(server_.display().c_str());
+        if (!d) return false;
+        bool shown = false;
+        XWindowAttributes a{};
+        const Window w = std::stoul(window_);
+        XImage *image = XGetWindowAttributes(d, w, &a) ? XGetImage(d, w, 0, 0, a.width, a.height, AllPlanes, ZPixmap)
+                                                       : nullptr;
+        for (int y = 0; image && y < a.height && !shown; y++) {
+            unsigned long colours[4];
+            int count = 0, changes = 0;
+            for (int x = 0; x < a.width && count < 4; x++) {
+                const unsigned long p = XGetPixel(image, x, y);
+                if (x > 0 && p != XGetPixel(image, x - 1, y)) changes++;
+                bool known = false;
+                for (int i = 0; i < count; i++) known |= colours[i] == p;
+                if (!known) colours[count++] = p;
+            }
+            shown = count <= 3 && changes >= 6;
+        }
+        if (image) XDestroyImage(image);
+        XCloseDisplay(d);
+        return shown;
+    }
+    // Closes the window as the window manager does; the program's exit status.
+    int close_window() {
+        if (!send_wm_delete_window(server_.display(), window_)) return -1;
+        return wait_for_exit(std::chrono::seconds(60));
+    }
+
+    std::string window_;
+};
+
+TEST_F(DozerodWindowManager, APauseFreesThePointerAndTheResumeHoldsItAgain) {
+    start_with_mouse();
+    reach_the_game();
+
+    hold_key("p");
+    EXPECT_TRUE(pointer_becomes(true)) << "paused, the pointer is still held";
+    hold_key("Tab");   // the menu, over the pause
+    EXPECT_TRUE(pointer_reaches_the_corner()) << "paused with the menu open, the pointer is held";
+    hold_key("Tab");
+    EXPECT_TRUE(pointer_reaches_the_corner()) << "paused with the menu closed, the pointer is held";
+
+    hold_key("p");   // resumed with the pointer outside the window
+    EXPECT_TRUE(pointer_becomes(false)) << "resumed, the pointer is not held";
+    hold_key("p");
+    EXPECT_TRUE(pointer_becomes(true)) << "paused again, the pointer is still held";
+    hold_key("p");
+    EXPECT_TRUE(pointer_becomes(false)) << "resumed again, the pointer is not held";
+    EXPECT_EQ(close_window(), 0) << out() << err();
+}
+
+// Each tap is an X key press and release a few milliseconds apart (xdotool's own delay), so both
+// usually come between two of the program's polls; each must count one coin once the game reads
+// its coin input.
+TEST_F(DozerodWindowManager, EachQuickTapOfTheCoinKeyCountsOneCoin) {
+    start_with_mouse();
+    reach_the_game();
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (!strip_shown() && program_running() && std::chrono::steady_clock::now() < give_up)
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    ASSERT_TRUE(strip_shown()) << "the game's main loop does not run\n" << out() << err();
+    const unsigned taps = 5;
+    for (unsigned t = 0; t < taps; t++) {
+        focus_shown_window();
+        xdotool({"key", "5"});   // "Coin 1"
+        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    }
+    ASSERT_EQ(close_window(), 0) << out() << err();
+    expect_settings_saved(taps);
 }
 
 // ---- the program in SDL's offscreen window, keys at the console ---------------------------------
