@@ -93,11 +93,16 @@ void nvram_transfer(int write) {
     if (!hook)
         return;
     FakeFileHandle *file = osd_fopen(Machine->driver->name, nullptr, FT_NVRAM, write);
-    if (write && !file)
+    // A file the player made read-only, a folder that cannot be written or a full disk: the
+    // old file stays as it is, and the player is told.
+    const char *const not_saved = "this run's NVRAM is not saved";
+    if (write && !file) {
+        osd_report_not_written(osd_write_path(Machine->driver->name, FT_NVRAM), not_saved);
         return;
+    }
     hook(file, write);
-    if (file)
-        osd_file_close(file);
+    if (file && osd_file_close(file) != 0 && write)
+        osd_report_not_written(osd_write_path(Machine->driver->name, FT_NVRAM), not_saved);
 }
 
 }  // namespace

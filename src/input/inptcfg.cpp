@@ -223,7 +223,7 @@ bool keep_damaged(const char *name, FileState &state) {
 void save_failed(const char *name, FileState &state) {
     if (state.save_failure_said) return;
     state.save_failure_said = true;
-    report(osd_config_path(name) + " could not be written: this run's settings for it are not saved");
+    osd_report_not_written(osd_config_path(name), "this run's settings for it are not saved");
 }
 
 }  // namespace

@@ -272,12 +272,18 @@ static bool open_plain_read(FakeFileHandle *h, const std::string &path, const ch
     return true;
 }
 
-// Opens a file for writing through "<name>.tmp"; it replaces the real file on close. A real
-// file that is a symbolic link is replaced where the link points, so the link stays.
+// Opens a file for writing through a temporary of its own beside it, which replaces the real file
+// on close. A real file that is a symbolic link is replaced where the link points, so the link
+// stays. A file this process could not open for writing in place (a player's read-only file) is
+// not opened, and stays as it is; a replaced file keeps its permission bits, owner and group.
 static bool open_plain_write(FakeFileHandle *h, const std::string &path) {
     std::string final_path = fs_link_target(fs_resolve(path));
-    std::string temp_path = final_path + ".tmp";
-    FILE *f = std::fopen(temp_path.c_str(), "wb");
+    FsStatus st;
+    const bool exists = fs_stat_exact(final_path, &st) == 0;
+    if (exists && st.is_directory) return false;
+    if (!fs_writable_in_place(final_path, nullptr)) return false;
+    std::string temp_path;
+    FILE *f = fs_create_temporary(final_path, final_path, &temp_path, nullptr);
     if (!f) return false;
     h->file = f;
     h->kind = FH_HOST_FILE;
@@ -475,8 +481,22 @@ static std::string config_file_present(const char *name) {
     return "";
 }
 
-std::string osd_config_path(const char *name) {
-    return fs_resolve(folder_forms(cfg_directory, text_of(name) + ".cfg").front());
+std::string osd_config_path(const char *name) { return osd_write_path(name, FT_CONFIG); }
+
+std::string osd_write_path(const char *game, int filetype) {
+    const char *folder = cfg_directory, *extension = ".cfg";
+    switch (filetype) {
+    case FT_NVRAM: folder = nvram_directory, extension = ".nv"; break;
+    case FT_HIGHSCORE: folder = hiscore_directory, extension = ".hi"; break;
+    case FT_INPUT_LOG: folder = input_directory, extension = ".inp"; break;
+    default: break;
+    }
+    return fs_resolve(folder_forms(folder, text_of(game) + extension).front());
+}
+
+void osd_report_not_written(const std::string &path, const char *not_saved) {
+    std::fprintf(stderr, "error: %s could not be written: %s\n", path.c_str(), not_saved);
+    error_log_printf("%s could not be written: %s\n", path.c_str(), not_saved);
 }
 
 int osd_config_unopenable(const char *name, std::string *reason) {
@@ -492,6 +512,16 @@ int osd_config_unopenable(const char *name, std::string *reason) {
     return 1;
 }
 
+// "<path>.bad", then "<path>.bad.1" ...
+static std::string kept_copy_name(const std::string &path, int n) {
+    std::string name = path + ".bad";
+    if (n) {
+        name += '.';
+        name += std::to_string(n);
+    }
+    return name;
+}
+
 int osd_keep_damaged_config(const char *name, std::string *file_path, std::string *copy_path) {
     const std::string path = config_file_present(name);
     if (path.empty()) return KEEP_NOTHING;
@@ -501,29 +531,37 @@ int osd_keep_damaged_config(const char *name, std::string *file_path, std::strin
     if (load_file_with_crc(path, &data, &length, &crc) != 0) return KEEP_UNREADABLE;
     if (length == 0) return KEEP_NOTHING;
     // The first free name, so that a copy kept on an earlier run stays.
-    std::string copy;
-    for (int n = 0; n < KEPT_COPY_NAMES && copy.empty(); n++) {
-        std::string candidate = path + ".bad";
-        if (n) {
-            candidate += '.';
-            candidate += std::to_string(n);
-        }
-        if (!fs_exists(candidate)) copy = candidate;
-    }
-    if (copy.empty()) {
+    int first_free = 0;
+    while (first_free < KEPT_COPY_NAMES && fs_exists(kept_copy_name(path, first_free))) first_free++;
+    if (first_free == KEPT_COPY_NAMES) {
         std::free(data);
-        if (copy_path) *copy_path = path + ".bad." + std::to_string(KEPT_COPY_NAMES - 1);
+        if (copy_path) *copy_path = kept_copy_name(path, KEPT_COPY_NAMES - 1);
         return KEEP_NO_FREE_NAME;
     }
-    if (copy_path) *copy_path = copy;
-    // Through a temporary, so a failed copy never leaves half a file under the copy's name.
-    const std::string temp = copy + ".tmp";
-    FILE *out = std::fopen(temp.c_str(), "wb");
+    const std::string copy = kept_copy_name(path, first_free);
+    // Through a temporary, so a failed copy never leaves half a file under the copy's name; the
+    // copy is as private as the file, and a name taken meanwhile (another run keeping its own
+    // copy) moves it on to the next free one.
+    std::string temp;
+    FILE *out = fs_create_temporary(copy, path, &temp, nullptr);
     bool ok = out && std::fwrite(data, 1, length, out) == length;
     if (out && std::fclose(out) != 0) ok = false;
     std::free(data);
-    if (ok && fs_rename(temp, copy) == 0) return KEEP_COPIED;
-    if (out) fs_remove(temp);
+    if (copy_path) *copy_path = copy;
+    if (!ok) {
+        if (out) fs_remove(temp);
+        return KEEP_COPY_FAILED;
+    }
+    for (int n = first_free; n < KEPT_COPY_NAMES; n++) {
+        const std::string candidate = kept_copy_name(path, n);
+        const int placed = fs_rename_new(temp, candidate);
+        if (placed == 0) {
+            if (copy_path) *copy_path = candidate;
+            return KEEP_COPIED;
+        }
+        if (placed < 0) break;
+    }
+    fs_remove(temp);
     return KEEP_COPY_FAILED;
 }
 

@@ -32,8 +32,8 @@ enum {
     FH_ZIP_MEMBER = 2,      // a zip member inflated into memory as far as it is read
 };
 
-// The handle returned by osd_fopen. Written host files go to "<name>.tmp" and replace the
-// real file only when the handle is closed after every write succeeded.
+// The handle returned by osd_fopen. Written host files go to a temporary of their own beside
+// the real file and replace it only when the handle is closed after every write succeeded.
 struct FakeFileHandle {
     FILE *file;         // FH_HOST_FILE
     u8 *data;           // in-memory kinds; owned by the handle
@@ -98,6 +98,16 @@ FakeFileHandle *osd_fopen(const char *game, const char *filename, int filetype, 
 
 // The path a save of the configuration file of this name writes (the first form).
 std::string osd_config_path(const char *name);
+
+// The path a save of the game's file of a per-game type (NVRAM, high scores, configuration,
+// input recording) writes: the first form, "<folder>/<game>.<extension>".
+std::string osd_write_path(const char *game, int filetype);
+
+// Says on standard error ("error: <path> could not be written: <not saved>") and in the error
+// log that the file at the path could not be written (a folder or a file the player protected,
+// a full disk) and what of this run is therefore not saved. The saves of a run end once, so
+// each says it once.
+void osd_report_not_written(const std::string &path, const char *not_saved);
 
 // 1 when the configuration file of this name is there but cannot be opened for reading, with
 // the host's reason; else 0.

@@ -544,12 +544,19 @@ int rc_save_file(rc_struct *rc, const char *name, int append) {
     if (append) return write_ini_file(rc, name, "a", name);
     // A new file is written beside the old one and replaces it only when complete, so a
     // failed write never leaves a half-written option file in place of a good one. An option
-    // file that is a symbolic link is replaced where the link points, and the link stays.
+    // file that is a symbolic link is replaced where the link points, and the link stays; one
+    // that could not be written in place (read-only) is left as it is, and a replaced one keeps
+    // its permission bits, owner and group.
     const std::string target = fs_link_target(name);
-    const std::string temp = target + ".tmp";
-    int result = write_ini_file(rc, temp.c_str(), "w", name);
+    if (!fs_writable_in_place(target, nullptr)) return -1;
+    std::string temp;
+    FILE *f = fs_create_temporary(target, target, &temp, nullptr);
+    if (f == nullptr) return -1;
+    int result = rc_write_ini_stream(rc, f, name);
+    if (ferror(f)) result = -1;
+    if (fclose(f) != 0) result = -1;
     if (result == 0 && rename(temp.c_str(), target.c_str()) != 0) result = -1;
-    if (result != 0) fs_remove(temp);   // a file only: a folder of that name is not ours
+    if (result != 0) fs_remove(temp);
     return result;
 }
 

@@ -200,7 +200,8 @@ void hiscore_file_save() {
     if (!file) {
         // Refused on purpose while input is recorded or played back or after cheats; any
         // other refusal loses the scores and is worth a line.
-        if (hiscore_allowed()) error_log_printf("hiscore: cannot write the high scores of %s\n", game_name());
+        if (hiscore_allowed())
+            osd_report_not_written(osd_write_path(game_name(), FT_HIGHSCORE), "this run's high scores are not saved");
         return;
     }
     for (HiscoreRange *r = range_list; r; r = r->next) {
@@ -215,7 +216,8 @@ void hiscore_file_save() {
             return;
         }
     }
-    if (osd_file_close(file) != 0) error_log_printf("hiscore: writing the high scores of %s failed\n", game_name());
+    if (osd_file_close(file) != 0)
+        osd_report_not_written(osd_write_path(game_name(), FT_HIGHSCORE), "this run's high scores are not saved");
 }
 
 void hiscore_poll() {

@@ -13,6 +13,7 @@
 
 #include "core/driver.h"
 #include "fakes/fake_log.h"
+#include "fakes/saved_files.h"
 #include "oslayer/fileio.h"
 #include "core/state.h"
 
@@ -120,7 +121,7 @@ TEST_F(StateDisk, RoundTripInAFreshRunIsByteIdentical) {
     std::vector<u8> first = read_file(slot_path('1'));
     ASSERT_EQ(24u + 7 + 4 + 2, first.size());
     EXPECT_EQ(0, memcmp("ZOVISAVE", first.data(), 8));
-    EXPECT_FALSE(exists(slot_path('1') + ".tmp"));
+    EXPECT_TRUE(saved_files::temporaries_in(folder).empty());
 
     state_registry_clear();
     static Vars fresh;
@@ -175,27 +176,26 @@ TEST_F(StateDisk, FailedSaveLeavesTheGoodFileAndNoTemporary) {
     state_save_add_u32("zzz", 0, "huge", &huge, 0x40000000u);   // no buffer can hold it
     EXPECT_NE(0, save('1'));
     EXPECT_EQ(good, read_file(slot_path('1')));
-    EXPECT_FALSE(exists(slot_path('1') + ".tmp"));
+    EXPECT_TRUE(saved_files::temporaries_in(folder).empty());
 }
 
 // A disk that fills up only when the last buffered bytes go out, at the close: the save is
-// reported as failed and the earlier file stays. The temporary is made a link to /dev/full,
-// which takes writes into the buffer and refuses them when they are flushed.
+// reported as failed and the earlier file stays. The few bytes of a save are buffered, so a
+// disk that takes no more than 8 of them refuses the rest when they are flushed.
 TEST_F(StateDisk, SaveFailingOnlyAtTheCloseIsReported) {
-    if (access("/dev/full", W_OK) != 0)
-        GTEST_SKIP() << "no /dev/full";
     vars.pc = 0x4444;
     ASSERT_EQ(0, save('1'));
     std::vector<u8> good = read_file(slot_path('1'));
-    ASSERT_EQ(0, symlink("/dev/full", (slot_path('1') + ".tmp").c_str()));
     vars.pc = 0x5555;
     fakes::popups.clear();
-    EXPECT_NE(0, save('1'));
+    {
+        saved_files::DiskFullAfter full(8);
+        EXPECT_NE(0, save('1'));
+    }
     ASSERT_EQ(1u, fakes::popups.size());
     EXPECT_EQ("Error: Unable to write the save file", fakes::popups[0]);
     EXPECT_EQ(good, read_file(slot_path('1')));
-    struct stat st;
-    EXPECT_NE(0, lstat((slot_path('1') + ".tmp").c_str(), &st));   // the temporary is gone
+    EXPECT_TRUE(saved_files::temporaries_in(folder).empty());   // the temporary is gone
 }
 
 }  // namespace

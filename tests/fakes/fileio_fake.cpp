@@ -5,6 +5,7 @@
 
 #include "fakes/fake_log.h"
 #include "oslayer/fileio.h"
+#include "oslayer/osdepend.h"
 
 namespace fakes {
 
@@ -119,4 +120,11 @@ int osd_file_close(FakeFileHandle *file) {
 void osd_file_abandon(FakeFileHandle *file) {
     fakes::call("osd_file_abandon");
     close_handle(file, false, false);
+}
+
+std::string osd_write_path(const char *game, int filetype) { return fakes::disk_path(game, nullptr, filetype); }
+
+void osd_report_not_written(const std::string &path, const char *not_saved) {
+    fakes::call("osd_report_not_written");
+    error_log_printf("%s could not be written: %s\n", path.c_str(), not_saved);
 }

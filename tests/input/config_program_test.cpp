@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -152,6 +153,63 @@ TEST_F(ConfigProgram, FilesItCannotOpenOrAFolderItCannotWriteLoseNothingAndAreSa
     EXPECT_EQ(occurrences(err(), "error: "), 2) << err();
     EXPECT_EQ(read_text(cfg() + "/dozerod.cfg"), game);
     EXPECT_EQ(read_text(cfg() + "/default.cfg"), defaults);
+}
+
+// Files the player locked (read-only) stay exactly as they are and are named once; files the player
+// made private stay private after a save, their kept copies too; a temporary left by another
+// user's run stands in nobody's way.
+TEST_F(ConfigProgram, FilesThePlayerProtectedStayProtected) {
+    ASSERT_EQ(run(), 0) << out() << err();
+    struct Saved {
+        std::string name, not_saved;
+    };
+    const std::vector<Saved> files = {{"cfg/default.cfg", "this run's settings for it are not saved"},
+                                      {"cfg/dozerod.cfg", "this run's settings for it are not saved"},
+                                      {"nvram/dozerod.nv", "this run's NVRAM is not saved"}};
+    auto path = [&](const Saved &f) { return dir_ + "/" + f.name; };
+    struct stat before[3];
+    std::string bytes[3];
+    for (size_t i = 0; i < files.size(); i++) {
+        ASSERT_EQ(chmod(path(files[i]).c_str(), 0444), 0);
+        ASSERT_EQ(stat(path(files[i]).c_str(), &before[i]), 0);
+        bytes[i] = read_text(path(files[i]));
+    }
+    ASSERT_EQ(run(), 0) << out() << err();
+    for (size_t i = 0; i < files.size(); i++) {
+        SCOPED_TRACE(files[i].name);
+        struct stat after;
+        ASSERT_EQ(stat(path(files[i]).c_str(), &after), 0);
+        EXPECT_EQ(after.st_ino, before[i].st_ino);
+        EXPECT_EQ(mode_of(path(files[i])), 0444u);
+        EXPECT_EQ(read_text(path(files[i])), bytes[i]);
+        const std::string said = files[i].name + " could not be written: " + files[i].not_saved;
+        EXPECT_EQ(occurrences(err(), "error: " + said + "\n"), 1) << err();
+        EXPECT_EQ(occurrences(error_log(), said), 1) << error_log();
+    }
+    EXPECT_EQ(occurrences(err(), "error: "), 3) << err();
+
+    // Private files, and another user's temporary under the name an older save used.
+    for (const Saved &f : files) ASSERT_EQ(chmod(path(f).c_str(), 0600), 0);
+    write_text(cfg() + "/dozerod.cfg.tmp", "another user's");
+    ASSERT_EQ(chmod((cfg() + "/dozerod.cfg.tmp").c_str(), 0444), 0);
+    ASSERT_EQ(run(), 0) << out() << err();
+    EXPECT_EQ(occurrences(err(), "error: "), 0) << err();
+    EXPECT_NE(read_text(dir_ + "/nvram/dozerod.nv"), bytes[2]);   // this run's boot is counted
+    for (const Saved &f : files) EXPECT_EQ(mode_of(path(f)), 0600u) << f.name;
+    EXPECT_EQ(read_text(cfg() + "/dozerod.cfg.tmp"), "another user's");
+    std::vector<std::string> left;
+    for (const std::string &folder : {cfg(), dir_ + "/nvram"})
+        for (const auto &entry : fs::directory_iterator(folder)) left.push_back(entry.path().filename());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"default.cfg", "dozerod.cfg", "dozerod.cfg.tmp", "dozerod.nv"}));
+
+    // A private file that cannot be read whole is kept as a copy as private as it was.
+    const std::string game = read_text(cfg() + "/dozerod.cfg");
+    write_text(cfg() + "/dozerod.cfg", game.substr(0, game.size() - 10));
+    ASSERT_EQ(run(), 0) << out() << err();
+    EXPECT_EQ(occurrences(err(), "it is kept as cfg/dozerod.cfg.bad\n"), 1) << err();
+    EXPECT_EQ(mode_of(cfg() + "/dozerod.cfg.bad"), 0600u);
+    EXPECT_EQ(mode_of(cfg() + "/dozerod.cfg"), 0600u);
 }
 
 }  // namespace

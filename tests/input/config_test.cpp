@@ -2,22 +2,22 @@
 // next, default records that apply only to the shipped defaults they were made from, hostile and
 // cut-short game files that change nothing they should not, and the older file versions. Files
 // that could not be read whole, or not opened, and saves that fail lose nothing and are said once.
-#include <grp.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
 
 #include "chips/ticket.h"
 #include "fakes/fake_log.h"
+#include "fakes/saved_files.h"
 #include "romset/romload.h"
 #include "oslayer/fileio.h"
 #include "input/input_support.h"
@@ -359,18 +359,24 @@ TEST_F(Config, ACutGameFileKeepsWhatWasReadAndTheSaveKeepsTheOldFile) {
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     EXPECT_FALSE(std::filesystem::exists(game_file() + ".bad"));
 
-    // When no copy can be kept (its temporary cannot be made), the file stays as it is.
+    // When no copy can be kept (a plain user in a folder it cannot write to), the file stays as
+    // it is.
     const std::vector<u8> cut(good.begin(), good.end() - 40);
     write_bytes(game_file(), cut);
-    std::filesystem::create_directories(game_file() + ".bad.tmp");
-    game_config_load();
-    testing::internal::CaptureStderr();
-    game_config_save();
-    const std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_NE(err.find("no copy could be kept as " + game_file() + ".bad: "), std::string::npos) << err;
-    EXPECT_NE(err.find("not saved"), std::string::npos) << err;
+    ASSERT_EQ(chmod(std::filesystem::path(cfg).parent_path().c_str(), 0777), 0);
+    ASSERT_EQ(chmod(cfg.c_str(), 0555), 0);
+    saved_files::as_plain_user([&] {
+        game_config_load();
+        testing::internal::CaptureStderr();
+        game_config_save();
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_NE(err.find("no copy could be kept as " + game_file() + ".bad: it is left as it is"), std::string::npos)
+            << err;
+    });
+    ASSERT_EQ(chmod(cfg.c_str(), 0755), 0);
     EXPECT_EQ(read_bytes(game_file()), cut);
     EXPECT_FALSE(std::filesystem::exists(game_file() + ".bad"));
+    EXPECT_TRUE(saved_files::temporaries_in(cfg).empty());
 }
 
 TEST_F(Config, ADefaultFileNotReadWholeIsKeptBesideTheNewOne) {
@@ -505,43 +511,22 @@ TEST_F(Config, ACopyKeptEarlierIsNeverReplaced) {
     EXPECT_FALSE(std::filesystem::exists(bad + ".100"));
 }
 
-// Runs the body in a child process as a plain user: uid and gid 65534 when the tests run as
-// root (who reads and writes everything), else as ourselves. The child's failures fail the test.
-void as_plain_user(const std::function<void()> &body) {
-    std::fflush(nullptr);
-    const pid_t child = fork();
-    if (child == 0) {
-        if (geteuid() == 0 && (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0)) _exit(2);
-        body();
-        std::fflush(nullptr);
-        _exit(::testing::Test::HasFailure() ? 1 : 0);
-    }
-    ASSERT_GT(child, 0);
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the child ended with status " << status;
-}
-
-mode_t mode_of(const std::string &path) {
-    struct stat st {};
-    return ::stat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : mode_t(-1);
-}
-
 TEST_F(Config, AFileThatCannotBeOpenedIsLeftAsItIsAndSaidSoOnce) {
     // The player's settings: Coin 1 on G for every game, 7 coins in this game's counter.
     game_config_load();
     sequence_set_one(default_row(IPT_COIN1)->seq, KEYCODE_G);
     coin_count[0] = 7;
     game_config_save();
-    // Folders the plain user can write.
+    // Folders the plain user can write, and the player's files the plain user's.
     ASSERT_EQ(chmod(std::filesystem::path(cfg).parent_path().c_str(), 0777), 0);
     ASSERT_EQ(chmod(cfg.c_str(), 0777), 0);
+    for (const std::string &file : {default_file(), game_file()}) saved_files::make_plain_users(file);
 
     for (const std::string &locked : {default_file(), game_file()}) {
         SCOPED_TRACE(locked);
         const std::vector<u8> before = read_bytes(locked);
         ASSERT_EQ(chmod(locked.c_str(), 0), 0);
-        as_plain_user([&] {
+        saved_files::as_plain_user([&] {
             if (FILE *f = std::fopen(locked.c_str(), "rb")) {
                 std::fclose(f);
                 ADD_FAILURE() << "the plain user reads a file of mode 000";
@@ -563,7 +548,7 @@ TEST_F(Config, AFileThatCannotBeOpenedIsLeftAsItIsAndSaidSoOnce) {
             EXPECT_EQ(logged_count(locked + " could not be read whole (it cannot be opened"), 1);
         });
         // Not replaced: the same bytes under the same mode; no copy.
-        EXPECT_EQ(mode_of(locked), 0u);
+        EXPECT_EQ(saved_files::mode_of(locked), 0);
         ASSERT_EQ(chmod(locked.c_str(), 0644), 0);
         EXPECT_EQ(read_bytes(locked), before);
         EXPECT_FALSE(std::filesystem::exists(locked + ".bad"));
@@ -610,22 +595,27 @@ TEST_F(Config, ASaveThatCannotBeWrittenSaysSoOncePerFileAndKeepsTheOldFile) {
     std::filesystem::remove(game_file());
     std::filesystem::rename(cfg + "/kept", game_file());
 
-    // A write that fails on the way (the disk full) leaves the old file whole.
-    if (std::filesystem::exists("/dev/full")) {
+    // A write that fails on the way (the disk full after as many bytes as the game file has, and
+    // the default file is longer) leaves the old file whole.
+    {
         const std::vector<u8> defaults = read_bytes(default_file());
-        std::filesystem::create_symlink("/dev/full", default_file() + ".tmp");
-        run(&err, 1, KEYCODE_W);
+        const size_t room = std::max<size_t>(read_bytes(game_file()).size(), 1024);   // room for what is said
+        ASSERT_GT(defaults.size(), room);
+        {
+            saved_files::DiskFullAfter full(room);
+            run(&err, 1, KEYCODE_W);
+        }
         EXPECT_EQ(occurrences(err, "error: "), 1) << err;
         said_once(err, default_file());
         EXPECT_EQ(read_bytes(default_file()), defaults);
-        EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(default_file() + ".tmp")));
+        EXPECT_TRUE(saved_files::temporaries_in(cfg).empty());
     }
 
     // A folder the plain user cannot write to: both files are named, neither is touched.
     ASSERT_EQ(chmod(std::filesystem::path(cfg).parent_path().c_str(), 0777), 0);
     const std::vector<u8> game = read_bytes(game_file()), defaults = read_bytes(default_file());
     ASSERT_EQ(chmod(cfg.c_str(), 0555), 0);
-    as_plain_user([&] {
+    saved_files::as_plain_user([&] {
         std::string said;
         run(&said, 2, KEYCODE_E);
         EXPECT_EQ(occurrences(said, "error: "), 2) << said;

@@ -15,6 +15,7 @@
 
 #include "core/coreopts.h"
 #include "fakes/fake_log.h"
+#include "fakes/saved_files.h"
 #include "oslayer/fileio.h"
 #include "integ_game.h"
 #include "run_folders.h"
@@ -353,7 +354,7 @@ TEST_F(Integration, SavedStateRestoresInAFreshRun) {
     EXPECT_EQ(file1[8], 1);
     EXPECT_EQ(file1[9], 1);   // sound off
     EXPECT_EQ(std::string(reinterpret_cast<const char *>(&file1[10])), integ::kGameName);
-    EXPECT_FALSE(fs::exists(state_file('1') + ".tmp"));
+    EXPECT_TRUE(saved_files::temporaries_in(root + "/sta").empty());
 
     // Run 2: load slot 1 at start; before anything runs, save it again to slot 2.
     fresh_run();
@@ -548,15 +549,18 @@ TEST_F(Integration, SaveThatCannotBeWrittenKeepsTheEarlierFile) {
     const std::vector<u8> good = read_file(state_file('1'));
     ASSERT_FALSE(good.empty());
 
-    // The save's temporary file cannot be created.
-    fs::create_directories(state_file('1') + ".tmp");
+    // The disk fills up after the save's first 16 bytes.
     fresh_run();
     run.save_frame = 2;
     run.save_slot = '1';
     run.quit_frame = 3;
-    ASSERT_EQ(run_game(&console), 0);
+    {
+        saved_files::DiskFullAfter full(16);
+        ASSERT_EQ(run_game(&console), 0);
+    }
+    EXPECT_TRUE(saved_files::temporaries_in(root + "/sta").empty());
     EXPECT_EQ(run.frames, 3);
-    EXPECT_FALSE(run.at_save.has_value());
+    EXPECT_TRUE(run.at_save.has_value());   // the save was made, and the disk refused it
     EXPECT_TRUE(read_file(state_file('1')) == good);
     ASSERT_EQ(run.snapshots.size(), 3u);
     EXPECT_NEAR(run.snapshots[2].count(), expected_count(cycles_at_frame(3), 2), 2.0);

@@ -1,6 +1,7 @@
 // The option library on a table of its own: value parsing, priorities, the command line, ini
 // files, the writers and the two-column layout.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <unistd.h>
 
@@ -9,6 +10,8 @@
 #include <filesystem>
 #include <string>
 #include <vector>
+
+#include "fakes/saved_files.h"
 
 #include "oslayer/rc.h"
 
@@ -351,7 +354,7 @@ TEST_F(RcFixture, RemovalFilesAndSaving) {
     ASSERT_NE(fgets(first, sizeof first, f), nullptr);
     fclose(f);
     EXPECT_EQ(std::string(first), "### " + ini + " ###\n");
-    EXPECT_NE(access((ini + ".tmp").c_str(), F_OK), 0);
+    EXPECT_TRUE(saved_files::temporaries_in(dir).empty());
     opt_any = 99;
     testing::internal::CaptureStderr();
     EXPECT_EQ(rc_load_file(rc, ini.c_str(), 1, 0), 0);
@@ -364,11 +367,24 @@ TEST_F(RcFixture, RemovalFilesAndSaving) {
     EXPECT_EQ(rc_save_file(rc, link.c_str(), 0), 0);
     EXPECT_TRUE(std::filesystem::is_symlink(link));
     EXPECT_TRUE(std::filesystem::is_regular_file(target));
-    EXPECT_NE(access((target + ".tmp").c_str(), F_OK), 0);
-    // A folder that carries the temporary's name makes the save fail, and stays.
+    EXPECT_TRUE(saved_files::temporaries_in(dir).empty());
+    // Another's temporary under the name an older save used changes nothing; a replaced file
+    // keeps its permission bits.
     std::filesystem::create_directory(ini + ".tmp");
-    EXPECT_EQ(rc_save_file(rc, ini.c_str(), 0), -1);
+    ASSERT_EQ(chmod(ini.c_str(), 0600), 0);
+    EXPECT_EQ(rc_save_file(rc, ini.c_str(), 0), 0);
     EXPECT_TRUE(std::filesystem::is_directory(ini + ".tmp"));
+    EXPECT_EQ(saved_files::mode_of(ini), 0600);
+    std::filesystem::remove(ini + ".tmp");
+    // A disk that is full: the save fails and the old file stays whole, with no temporary left.
+    const std::string before = saved_files::contents_of(ini);
+    opt_any = 12345;
+    {
+        saved_files::DiskFullAfter full(8);
+        EXPECT_EQ(rc_save_file(rc, ini.c_str(), 0), -1);
+    }
+    EXPECT_EQ(saved_files::contents_of(ini), before);
+    EXPECT_TRUE(saved_files::temporaries_in(dir).empty());
     std::error_code ec;
     std::filesystem::remove_all(dir, ec);
     EXPECT_FALSE(ec);

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "romset/romload.h"
+#include "fakes/saved_files.h"
 #include "oslayer/fileio.h"
 #include "oslayer/bitmap.h"
 #include "romset/fakes.h"
@@ -132,7 +133,7 @@ TEST_F(MachineHelpers, SnapshotNamesAndFiles) {
     png_result = 1;
     EXPECT_NE(snapshot_save(bm), 0);
     EXPECT_FALSE(file_exists(t + "/snap/doze0003.png"));
-    EXPECT_FALSE(file_exists(t + "/snap/doze0003.png.tmp"));
+    EXPECT_TRUE(saved_files::temporaries_in(t + "/snap").empty());
     png_result = 0;
 
     // twice the rows for a 1:2 pixel aspect

@@ -1,10 +1,12 @@
 // File access: search forms by type, in-memory handles, refusals, atomic writes.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <zlib.h>
 
 #include <cstring>
 #include <filesystem>
 
+#include "fakes/saved_files.h"
 #include "oslayer/fileio.h"
 #include "oslayer/platform/fs.h"
 #include "romset/fakes.h"
@@ -304,7 +306,7 @@ TEST_F(FileAccess, StateFilesHaveOneFilePerSlotAndWritesReplaceAtomically) {
     EXPECT_FALSE(file_exists(path));   // nothing replaces the real file before the close
     osd_file_close(h);
     EXPECT_EQ(read_file(path), bytes({'g', 'o', 'o', 'd'}));
-    EXPECT_FALSE(file_exists(path + ".tmp"));
+    EXPECT_TRUE(saved_files::temporaries_in(t + "/sta").empty());
 
     // an abandoned write leaves the good file alone
     h = osd_fopen("dozerod", "1", FT_STATE, 1);
@@ -312,7 +314,7 @@ TEST_F(FileAccess, StateFilesHaveOneFilePerSlotAndWritesReplaceAtomically) {
     osd_file_write(h, "ba", 2);
     osd_file_abandon(h);
     EXPECT_EQ(read_file(path), bytes({'g', 'o', 'o', 'd'}));
-    EXPECT_FALSE(file_exists(path + ".tmp"));
+    EXPECT_TRUE(saved_files::temporaries_in(t + "/sta").empty());
 
     // a failed write (here: the stream cannot take bytes) keeps the old file too
     h = osd_fopen("dozerod", "1", FT_STATE, 1);
@@ -415,6 +417,96 @@ TEST_F(FileAccess, WritesGoToTheFirstFormThatCanBeCreated) {
     EXPECT_EQ(read_file(cheat), bytes({'a', '\n', 'b', '\n'}));
 }
 
+// What a player protects stays protected, for every type written through a temporary: a file
+// this user could not write in place is refused and left as it is, one it could is replaced
+// keeping its mode (and its owner and group), and saves that overlap never share a temporary.
+TEST_F(FileAccess, WritesKeepWhatThePlayerProtected) {
+    struct Kind {
+        const char *game, *file;
+        int type;
+        std::string path;
+    };
+    const std::vector<Kind> kinds = {
+        {"tstgame", nullptr, FT_CONFIG, t + "/cfg/tstgame.cfg"},
+        {"tstgame", nullptr, FT_NVRAM, t + "/nvram/tstgame.nv"},
+        {"tstgame", nullptr, FT_HIGHSCORE, t + "/hi/tstgame.hi"},
+        {"tstgame", "1", FT_STATE, t + "/sta/tstgame-1.sta"},
+        {"tstgame", nullptr, FT_INPUT_LOG, t + "/inp/tstgame.inp"},
+        {nullptr, "card", FT_MEMCARD, t + "/memcard/card"},
+        {nullptr, "tstgame", FT_SNAPSHOT, t + "/snap/tstgame.png"},
+    };
+    ASSERT_EQ(chmod(t.c_str(), 0777), 0);
+    for (const Kind &k : kinds) {
+        write_file(k.path, bytes({'o', 'l', 'd'}));
+        const std::string folder = std::filesystem::path(k.path).parent_path();
+        ASSERT_EQ(chmod(folder.c_str(), 0777), 0);
+        saved_files::make_plain_users(k.path);
+    }
+    auto save = [](const Kind &k, const char *text) {
+        FakeFileHandle *h = osd_fopen(k.game, k.file, k.type, 1);
+        if (!h) return -2;
+        osd_file_write(h, text, int(std::strlen(text)));
+        return osd_file_close(h);
+    };
+    struct stat before[8];
+    for (size_t i = 0; i < kinds.size(); i++) ASSERT_EQ(chmod(kinds[i].path.c_str(), 0444), 0);
+    for (size_t i = 0; i < kinds.size(); i++) ASSERT_EQ(stat(kinds[i].path.c_str(), &before[i]), 0);
+    saved_files::as_plain_user([&] {
+        for (const Kind &k : kinds) {
+            SCOPED_TRACE(k.path);
+            // Read-only: refused, the file untouched, no temporary left.
+            EXPECT_EQ(save(k, "new"), -2);
+            const std::string folder = std::filesystem::path(k.path).parent_path();
+            EXPECT_TRUE(saved_files::temporaries_in(folder).empty());
+        }
+    });
+    for (size_t i = 0; i < kinds.size(); i++) {
+        SCOPED_TRACE(kinds[i].path);
+        struct stat after;
+        ASSERT_EQ(stat(kinds[i].path.c_str(), &after), 0);
+        EXPECT_EQ(after.st_ino, before[i].st_ino);   // the very file, not a copy
+        EXPECT_EQ(saved_files::mode_of(kinds[i].path), 0444);
+        EXPECT_EQ(read_file(kinds[i].path), bytes({'o', 'l', 'd'}));
+        ASSERT_EQ(chmod(kinds[i].path.c_str(), 0600), 0);
+    }
+    // Private: replaced, and as private as it was, the player's own; a stale temporary of
+    // another user under the name an older save used stands in nobody's way.
+    write_file(t + "/cfg/tstgame.cfg.tmp", bytes({'x'}));
+    ASSERT_EQ(chmod((t + "/cfg/tstgame.cfg.tmp").c_str(), 0444), 0);
+    saved_files::as_plain_user([&] {
+        for (const Kind &k : kinds) EXPECT_EQ(save(k, "new"), 0) << k.path;
+    });
+    for (const Kind &k : kinds) {
+        SCOPED_TRACE(k.path);
+        EXPECT_EQ(read_file(k.path), bytes({'n', 'e', 'w'}));
+        EXPECT_EQ(saved_files::mode_of(k.path), 0600);
+        struct stat st;
+        ASSERT_EQ(stat(k.path.c_str(), &st), 0);
+        EXPECT_EQ(st.st_uid, geteuid() == 0 ? saved_files::kPlainUser : geteuid());
+    }
+    EXPECT_EQ(read_file(t + "/cfg/tstgame.cfg.tmp"), bytes({'x'}));
+    // Root keeps root's rights: a read-only file is replaced, and stays read-only.
+    if (geteuid() == 0) {
+        ASSERT_EQ(chmod(kinds[0].path.c_str(), 0444), 0);
+        EXPECT_EQ(save(kinds[0], "root"), 0);
+        EXPECT_EQ(read_file(kinds[0].path), bytes({'r', 'o', 'o', 't'}));
+        EXPECT_EQ(saved_files::mode_of(kinds[0].path), 0444);
+    }
+    // Two saves of one file at once (two runs ending together): each has its own temporary, both
+    // succeed, and the file is one of them whole.
+    FakeFileHandle *first = osd_fopen("tstgame", nullptr, FT_NVRAM, 1);
+    FakeFileHandle *second = osd_fopen("tstgame", nullptr, FT_NVRAM, 1);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    osd_file_write(first, "first run", 9);
+    osd_file_write(second, "2nd", 3);
+    EXPECT_EQ(osd_file_close(first), 0);
+    EXPECT_EQ(read_file(kinds[1].path), bytes({'f', 'i', 'r', 's', 't', ' ', 'r', 'u', 'n'}));
+    EXPECT_EQ(osd_file_close(second), 0);
+    EXPECT_EQ(read_file(kinds[1].path), bytes({'2', 'n', 'd'}));
+    EXPECT_TRUE(saved_files::temporaries_in(t + "/nvram").empty());
+}
+
 // A file kept elsewhere behind a symbolic link is replaced where the link points: the link stays.
 TEST_F(FileAccess, WritesThroughASymbolicLinkKeepTheLink) {
     write_file(t + "/kept/tstgame.cfg", bytes({1}));
@@ -426,7 +518,7 @@ TEST_F(FileAccess, WritesThroughASymbolicLinkKeepTheLink) {
     EXPECT_EQ(osd_file_close(h), 0);
     EXPECT_TRUE(std::filesystem::is_symlink(t + "/cfg/tstgame.cfg"));
     EXPECT_EQ(read_file(t + "/kept/tstgame.cfg"), bytes({'n', 'e', 'w'}));
-    EXPECT_FALSE(file_exists(t + "/kept/tstgame.cfg.tmp"));
+    EXPECT_TRUE(saved_files::temporaries_in(t + "/kept").empty());
 }
 
 TEST_F(FileAccess, ArtworkFormsAndLanguageFiles) {

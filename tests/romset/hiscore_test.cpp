@@ -121,7 +121,7 @@ TEST_F(Hiscores, ASaveThatCannotOpenItsFileIsLogged) {
     hiscore_poll();
     log_lines.clear();
     hiscore_finish();
-    EXPECT_TRUE(log_contains("hiscore: cannot write the high scores of tstgame\n"));
+    EXPECT_TRUE(log_contains(t + "/blocked/hi/tstgame.hi could not be written: this run's high scores are not saved\n"));
 }
 
 TEST_F(Hiscores, ArmPollFinishAndRoundTrip) {

@@ -2,11 +2,13 @@
 #include "oslayer/platform/fs.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 static char ascii_upper(char c) { return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c; }
 
@@ -119,6 +121,64 @@ int fs_rename(const std::string &from, const std::string &to) {
 }
 
 int fs_remove(const std::string &path) { return ::unlink(path.c_str()) == 0 ? 0 : -1; }
+
+int fs_rename_new(const std::string &from, const std::string &to) {
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
+    if (errno == EEXIST) return 1;
+    if (errno != EINVAL && errno != ENOSYS) return -1;
+    // A file system that cannot rename without replacing: a second name, then the first removed.
+    if (::link(from.c_str(), to.c_str()) == 0) {
+        ::unlink(from.c_str());
+        return 0;
+    }
+    return errno == EEXIST ? 1 : -1;
+}
+
+int fs_writable_in_place(const std::string &path, std::string *reason) {
+    if (::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0) return 1;
+    if (errno == ENOENT) {
+        struct stat st;
+        // A dangling symbolic link still names a file to be made where it points.
+        if (::lstat(path.c_str(), &st) != 0) return 1;
+    }
+    if (reason) *reason = std::strerror(errno);
+    return 0;
+}
+
+FILE *fs_create_temporary(const std::string &path, const std::string &like_file, std::string *temp_path,
+                          std::string *reason) {
+    static unsigned made = 0;
+    struct stat like;
+    const bool copy_access = !like_file.empty() && ::stat(like_file.c_str(), &like) == 0;
+    for (int attempt = 0; attempt < 100; attempt++) {
+        const std::string name = path + "." + std::to_string(::getpid()) + "-" + std::to_string(made++) + ".tmp";
+        const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+        if (fd < 0) {
+            if (errno == EEXIST) continue;
+            if (reason) *reason = std::strerror(errno);
+            return nullptr;
+        }
+        if (copy_access) {
+            // The owner first: a change of owner may clear the set-id bits that the mode then sets.
+            if ((like.st_uid != ::geteuid() || like.st_gid != ::getegid()) &&
+                ::fchown(fd, like.st_uid, like.st_gid) != 0 && like.st_gid != ::getegid()) {
+                [[maybe_unused]] int ignored = ::fchown(fd, uid_t(-1), like.st_gid);
+            }
+            ::fchmod(fd, like.st_mode & 07777);
+        }
+        FILE *f = ::fdopen(fd, "wb");
+        if (!f) {
+            if (reason) *reason = std::strerror(errno);
+            ::close(fd);
+            ::unlink(name.c_str());
+            return nullptr;
+        }
+        if (temp_path) *temp_path = name;
+        return f;
+    }
+    if (reason) *reason = std::strerror(EEXIST);
+    return nullptr;
+}
 
 std::string fs_link_target(const std::string &path) {
     std::string current = path;
