@@ -304,6 +304,7 @@ TEST_P(X11Window, FullScreenRoundTripsGiveBackTheWindowOfAWindowStart) {
 TEST_P(X11Window, AMaximizeFromTheWindowManagerIsTheProgramsOwn) {
     if (!GetParam()) GTEST_SKIP() << "only a window manager maximizes";
     maximize = 0;
+    std::string stretched_maximized;   // the stretched window's size maximized: "WxH"
     for (const int surfaces : {1, 0}) {
         SCOPED_TRACE(testing::Message() << "ddraw " << surfaces);
         // The window at the start and after each of two maximizes, by the program itself or by
@@ -333,6 +334,7 @@ TEST_P(X11Window, AMaximizeFromTheWindowManagerIsTheProgramsOwn) {
             ASSERT_EQ(std::sscanf(own[1].c_str(), "%dx%d", &w, &h), 2);
             EXPECT_NEAR(double(w) / h, 4.0 / 3.0, 0.002) << own[1];
             EXPECT_EQ(own[2], own[0]);
+            stretched_maximized = own[1].substr(0, own[1].find(' '));
         } else {
             EXPECT_EQ(own[1].substr(0, 7), "770x722");   // 3 x 3 and the border, and kept
             EXPECT_EQ(own[2], own[1]);
@@ -352,10 +354,11 @@ TEST_P(X11Window, AMaximizeFromTheWindowManagerIsTheProgramsOwn) {
             XMoveWindow(x, x_window(), started.left + 40, started.top + 30);
         const std::string now = rect_text(settled_geometry());
         ASSERT_NE(now, rect_text(started));
-        for (int i = 0; i < 2; i++) {
-            ASSERT_TRUE(ask_window_manager_to_maximize());
-            settled_geometry();
-        }
+        ASSERT_TRUE(ask_window_manager_to_maximize());
+        const std::string maximized = rect_text(settled_geometry());
+        EXPECT_NE(maximized, now);
+        EXPECT_EQ(maximized.substr(0, maximized.find(' ')), stretched_maximized) << maximized;
+        ASSERT_TRUE(ask_window_manager_to_maximize());
         EXPECT_EQ(rect_text(settled_geometry()), now);
     }
 }

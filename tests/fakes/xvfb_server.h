@@ -1,6 +1,7 @@
 // An Xvfb server of the test's own, for tests that need a real X display: started on the first
 // free display number it finds (-displayfd), with a screen of the size asked for and, when asked,
-// a light window manager (openbox) running on it; both killed again when the object goes.
+// a light window manager (openbox) running on it; both killed again when the object goes. It
+// outlives its clients: it never resets when the last of them leaves.
 #pragma once
 #include <fcntl.h>
 #include <signal.h>
@@ -51,8 +52,10 @@ public:
             return false;
         }
         const std::string fd_text = std::to_string(fds[1]);
-        const char *argv[] = {path, "-displayfd", fd_text.c_str(), "-screen", "0", screen, "-nolisten", "tcp",
-                              nullptr};
+        // -noreset: a server whose last client leaves (a short xdotool, say, while the program is
+        // still starting) would otherwise reset and refuse connections for a moment.
+        const char *argv[] = {path,        "-displayfd", fd_text.c_str(), "-screen",  "0", screen,
+                              "-nolisten", "tcp",        "-noreset",      nullptr};
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addclose(&actions, fds[0]);

@@ -479,35 +479,43 @@ TEST_F(Config, ADefaultFileCutAnywhereIsKeptAndWhatItHeldBeforeTheCutStays) {
 
 TEST_F(Config, ACopyKeptEarlierIsNeverReplaced) {
     const std::vector<u8> good = saved_game_file();
-    const std::vector<u8> first(good.begin(), good.end() - 40), second(good.begin(), good.begin() + 20);
+    const std::vector<u8> first(good.begin(), good.end() - 40), second(good.begin(), good.begin() + 20),
+        third(good.begin(), good.begin() + 30), last(good.begin(), good.begin() + 10);
     const std::string bad = game_file() + ".bad";
-    // Damaged twice, run after run: each copy takes the next free name, and the message names it.
-    for (const auto &[bytes, copy] : {std::pair{&first, bad}, std::pair{&second, bad + ".1"}}) {
-        write_bytes(game_file(), *bytes);
+    // A damaged file, run after run: each copy takes the next free name, and the message names it.
+    auto damaged_run = [&](const std::vector<u8> &bytes) {
+        write_bytes(game_file(), bytes);
         game_config_load();
         testing::internal::CaptureStderr();
         game_config_save();
-        const std::string err = testing::internal::GetCapturedStderr();
+        return testing::internal::GetCapturedStderr();
+    };
+    for (const auto &[bytes, copy] : {std::pair{&first, bad}, std::pair{&second, bad + ".1"}, std::pair{&third, bad + ".2"}}) {
+        const std::string err = damaged_run(*bytes);
         EXPECT_EQ(occurrences(err, "error: "), 1) << err;
         EXPECT_EQ(occurrences(err, "; it is kept as " + copy + "\n"), 1) << err;
         EXPECT_EQ(read_bytes(copy), *bytes);
     }
     EXPECT_EQ(read_bytes(bad), first);
+    EXPECT_EQ(read_bytes(bad + ".1"), second);
+
+    // The last free name is taken too.
+    for (int n = 3; n < KEPT_COPY_NAMES - 1; n++) write_bytes(bad + "." + std::to_string(n), {u8(n)});
+    std::string err = damaged_run(last);
+    EXPECT_EQ(occurrences(err, "; it is kept as " + bad + ".99\n"), 1) << err;
+    EXPECT_EQ(read_bytes(bad + ".99"), last);
 
     // With every name taken, nothing is copied over and the damaged file stays as it is.
-    for (int n = 2; n < KEPT_COPY_NAMES; n++) write_bytes(bad + "." + std::to_string(n), {u8(n)});
-    write_bytes(game_file(), second);
-    game_config_load();
-    testing::internal::CaptureStderr();
-    game_config_save();
-    const std::string err = testing::internal::GetCapturedStderr();
+    err = damaged_run(second);
     EXPECT_EQ(occurrences(err, "error: "), 1) << err;
     EXPECT_EQ(occurrences(err, "no copy could be kept (" + bad + " to " + bad + ".99 are all taken)"), 1) << err;
     EXPECT_NE(err.find("not saved"), std::string::npos) << err;
     EXPECT_EQ(read_bytes(game_file()), second);
     EXPECT_EQ(read_bytes(bad), first);
     EXPECT_EQ(read_bytes(bad + ".1"), second);
-    EXPECT_EQ(read_bytes(bad + ".99"), std::vector<u8>{99});
+    EXPECT_EQ(read_bytes(bad + ".2"), third);
+    EXPECT_EQ(read_bytes(bad + ".98"), std::vector<u8>{98});
+    EXPECT_EQ(read_bytes(bad + ".99"), last);
     EXPECT_FALSE(std::filesystem::exists(bad + ".100"));
 }
 
