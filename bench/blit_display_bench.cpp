@@ -1,13 +1,22 @@
 // Display blitters: every member with code of its own (all 720; members that share one routine
 // would be timed once, and are listed), at 256 x 240 and 640 x 480. Each member is timed in turns
-// with a plain per-pixel loop that does its work over the same source, lookup and channel shifts
-// (counter vs_plain, the loop's time over the member's: 1 or more means the member is at least as
-// fast), and with memcpy of the same number of display bytes (counters memcpy_GBps and
-// vs_memcpy). The time shown is the member's own, from its best round. The dirty forms run over
-// a grid of all 1s, which costs as much as the plain form; the clean/ benchmarks run the dirty
-// forms with no x1 effect over an all-clean grid, with the plain form's time per call measured
-// beside them (counter times_faster). After the table, a summary per family: the worst and the
-// median vs_plain and every member below 1.
+// with two plain loops that do its work over the same source, lookup and channel shifts, and
+// with memcpy of the same number of display bytes. The plain loops are what one writes first:
+// each source pixel converted and its X copies stored on the first image line by a simple loop
+// of typed stores, then the further image lines either (A) made by the same loop again or (B)
+// copied from the first by memcpy, and the black line of scanblack cleared by memset. Counters:
+// vs_plain, the faster plain loop's time over the member's (1 or more means the member is at
+// least as fast), vs_plain_a and vs_plain_b for each loop; memcpy_GBps, and vs_memcpy and
+// plain_vs_memcpy, memcpy's time over the member's and over the faster plain loop's (both near
+// 1: the member and the loop write as fast as the C library copies the bytes); vs_self, the
+// member timed a second time in the same turns over its first timing (how far apart the same
+// code lands, in the summary as each family's band). The time shown
+// is the member's own, from its best round. The dirty forms run over a grid of all 1s, which
+// costs as much as the plain form, beside the same plain loops; the clean/ benchmarks run the
+// dirty forms with no x1 effect over an all-clean grid, with the plain form's time per call
+// measured beside them (counter times_faster). After the table, a summary per family: the worst
+// and the median vs_plain and every member below 1 with its times beside memcpy's, each figure
+// the median of its repetitions.
 //
 // The members and the plain loops are compiled with the program's Release flags, whatever the
 // build folder's type (cmake/modules/blitters.cmake); the flags are printed before the table.
@@ -16,11 +25,16 @@
 #include "side_by_side.h"
 
 #include <algorithm>
+#include <array>
+#include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <random>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "oslayer/blitters/blit.h"
@@ -33,41 +47,64 @@
 
 namespace {
 
-// The plain loop: each source pixel converted as the family converts it (the byte itself, the
-// lookup entry, or the channels moved by the shifts read once per call) and stored X times on
-// each of the Y image lines, zeros on the extra line for scanblack. Like the members it only
-// writes the display, never reads it.
-template <int S, int D, int X, int Y, int E>
+// The display pixel type of a depth (24-bit pixels are stored byte by byte).
+template <int D>
+using DisplayPixel = std::conditional_t<D == 8, u8, std::conditional_t<D == 16, u16, u32>>;
+
+// One source line converted onto one display line: each pixel converted as the family converts
+// it (the byte itself, the lookup entry, or the channels moved by the shifts, read once per call)
+// and stored X times side by side.
+template <int S, int D, int X>
+void plain_line(const u8 *src, u8 *dst, int width, const u32 *lookup, const ChannelShifts &c)
+{
+    for (int j = 0; j < width; j++) {
+        u32 v;
+        if constexpr (S == 8)
+            v = D == 8 ? src[j] : lookup[src[j]];
+        else if constexpr (S == 16)
+            v = lookup[reinterpret_cast<const u16 *>(src)[j]];
+        else
+            v = reinterpret_cast<const u32 *>(src)[j];
+        if constexpr (S == 32 && D == 16)
+            v = (v >> c.red_pos32 & 0xff) >> c.red_loss << c.red_pos16 |
+                (v >> c.green_pos32 & 0xff) >> c.green_loss << c.green_pos16 |
+                (v >> c.blue_pos32 & 0xff) >> c.blue_loss << c.blue_pos16;
+        if constexpr (D == 24) {
+            for (int x = 0; x < X; x++) {
+                u8 *p = dst + 3 * (X * j + x);
+                p[0] = (u8)v;
+                p[1] = (u8)(v >> 8);
+                p[2] = (u8)(v >> 16);
+            }
+        } else {
+            DisplayPixel<D> *d = reinterpret_cast<DisplayPixel<D> *>(dst);
+            for (int x = 0; x < X; x++)
+                d[X * j + x] = (DisplayPixel<D>)v;
+        }
+    }
+}
+
+// The plain loops, over every source line: the first image line by plain_line, the further ones
+// by plain_line again (Memcpy false: form A) or by memcpy of the first (form B), and zeros on
+// the extra line for scanblack. Like the members they read no display line but the first image
+// line that they copy.
+template <int S, int D, int X, int Y, int E, bool Memcpy>
 void plain_loop(const u8 *src, int src_pitch, u8 *dst, int dst_pitch, int width, int height,
                 const u32 *lookup)
 {
-    constexpr int db = (D + 7) / 8;
     constexpr int lines = Y + (E ? 1 : 0);
+    const size_t line_bytes = (size_t)width * X * ((D + 7) / 8);
     const ChannelShifts c = channel_shifts;
     for (int r = 0; r < height; r++, src += src_pitch, dst += lines * dst_pitch) {
-        u8 *d = dst;
-        for (int j = 0; j < width; j++) {
-            u32 v;
-            if constexpr (S == 8) {
-                v = D == 8 ? src[j] : lookup[src[j]];
-            } else if constexpr (S == 16) {
-                u16 p;
-                std::memcpy(&p, src + 2 * j, 2);
-                v = lookup[p];
-            } else {
-                std::memcpy(&v, src + 4 * j, 4);
-                if constexpr (D == 16)
-                    v = ((v >> c.red_pos32 & 0xff) >> c.red_loss << c.red_pos16 |
-                         (v >> c.green_pos32 & 0xff) >> c.green_loss << c.green_pos16 |
-                         (v >> c.blue_pos32 & 0xff) >> c.blue_loss << c.blue_pos16) & 0xffff;
-            }
-            for (int x = 0; x < X; x++, d += db) {
-                for (int k = 0; k < Y; k++)
-                    std::memcpy(d + k * dst_pitch, &v, db);
-                if (E == 2)
-                    std::memset(d + Y * dst_pitch, 0, db);
-            }
+        plain_line<S, D, X>(src, dst, width, lookup, c);
+        for (int k = 1; k < Y; k++) {
+            if constexpr (Memcpy)
+                std::memcpy(dst + k * dst_pitch, dst, line_bytes);
+            else
+                plain_line<S, D, X>(src, dst + k * dst_pitch, width, lookup, c);
         }
+        if constexpr (E == 2)
+            std::memset(dst + Y * dst_pitch, 0, line_bytes);
     }
 }
 
@@ -78,11 +115,12 @@ struct Member {
     int src_depth, dst_depth, x, y, effect, dirty;
     const char *name;
     BlitRoutine routine;
-    PlainLoop plain;
+    PlainLoop plain_a, plain_b;
 };
 
 #define BLIT_BENCH_MEMBER(S, D, X, Y, E, F, NAME)                                                 \
-    Member{S, D, X, Y, E, F, #NAME, NAME, plain_loop<S, D, X, Y, E>},
+    Member{S, D, X, Y, E, F, #NAME, NAME, plain_loop<S, D, X, Y, E, false>,                   \
+           plain_loop<S, D, X, Y, E, true>},
 const Member kMembers[] = {BLIT_ALL_FAMILIES(BLIT_BENCH_MEMBER)};
 #undef BLIT_BENCH_MEMBER
 
@@ -171,40 +209,92 @@ struct Call {
     }
 };
 
-// vs_plain of every member run, for the summary.
+// N pieces of work timed in turns, as side_by_side times two: rounds of about `window` each,
+// the best round of each kept, and the turn of each round begun by the next piece, so that none
+// always follows the same one. Seconds per call of each.
+template <size_t N>
+std::array<double, N> in_turns(const std::array<std::function<void()>, N> &work, int rounds = 8,
+                               std::chrono::microseconds window = std::chrono::milliseconds(3))
+{
+    using clock = std::chrono::steady_clock;
+    std::array<double, N> best;
+    best.fill(1e30);
+    for (const auto &f : work)
+        f();
+    for (int i = 0; i < rounds; i++)
+        for (size_t turn = 0; turn < N; turn++) {
+            const size_t w = (i + turn) % N;
+            long calls = 0;
+            const auto start = clock::now();
+            auto now = start;
+            do {
+                for (int k = 0; k < 4; k++)
+                    work[w]();
+                calls += 4;
+                benchmark::ClobberMemory();
+                now = clock::now();
+            } while (now - start < window);
+            best[w] = std::min(best[w], std::chrono::duration<double>(now - start).count() /
+                                            (double)calls);
+        }
+    return best;
+}
+
+// The figures of every member run, for the summary: seconds per call of the member, of the
+// plain loops A and B and of memcpy.
 struct Figure {
     const Member *m;
     std::string size;
-    double vs_plain;
+    double member, plain_a, plain_b, copy, member_again;
+    double plain() const { return std::min(plain_a, plain_b); }
+    double vs_plain() const { return plain() / member; }
+    // The member's second timing over its first: what the same code gives against itself in
+    // the same turns, the band within which a vs_plain says nothing.
+    double vs_self() const { return member_again / member; }
 };
 std::vector<Figure> figures;
 
-// The figures are the best rounds of side_by_side, so the benchmark runs one iteration with
-// that time as its own.
+// The figures are the best rounds of in_turns, so the benchmark runs one iteration with the
+// member's time as its own.
 void bench_member(benchmark::State &state, const Member *m, int width, int height)
 {
     const Call call(*m, source(m->src_depth, width, height), 1);
     const Source &src = call.src;
-    // The plain loop writes the member's display buffer: the same addresses, so that where the
-    // display lies against the source and in the caches weighs on both alike.
+    // The plain loops write the member's display buffer: the same addresses, so that where the
+    // display lies against the source and in the caches weighs on all alike.
     u8 *dst = const_cast<u8 *>(call.dst.data());
-    const auto [blit, plain] = side_by_side(call, [&] {
-        m->plain(src.first(), src.pitch(), dst, call.dst_pitch, src.width, src.height,
-                 m->src_depth == 32 ? nullptr : src.lookup.data());
+    const u32 *lookup = m->src_depth == 32 ? nullptr : src.lookup.data();
+    // The copy's two buffers start on pages and lie half a page apart modulo the page size: a
+    // copy whose display lies a few bytes past a whole number of pages from its source runs the
+    // string moves of the C library many times slower on some processors, which is not the speed
+    // of the memory.
+    const size_t span = (call.written + 4095) / 4096 * 4096;
+    std::vector<u8> copy_buffers(2 * span + 3 * 4096, 0x5a);
+    u8 *from = copy_buffers.data() + (4096 - (uintptr_t)copy_buffers.data() % 4096);
+    u8 *to = from + span + 2048;
+    const auto t = in_turns<5>({
+        [&] { call(); },
+        [&] { m->plain_a(src.first(), src.pitch(), dst, call.dst_pitch, src.width, src.height,
+                         lookup); },
+        [&] { m->plain_b(src.first(), src.pitch(), dst, call.dst_pitch, src.width, src.height,
+                         lookup); },
+        [&] { std::memcpy(to, from, call.written); },
+        [&] { call(); },
     });
-
-    std::vector<u8> from(call.written, 0x5a), to(call.written);
-    const auto [blit_again, copy] = side_by_side(
-        call, [&] { std::memcpy(to.data(), from.data(), to.size()); });
+    const Figure f{m, std::to_string(width) + "x" + std::to_string(height), t[0], t[1], t[2],
+                   t[3], t[4]};
 
     for (auto _ : state)
-        state.SetIterationTime(std::min(blit, blit_again));
+        state.SetIterationTime(f.member);
     state.SetBytesProcessed((int64_t)call.written);
-    state.counters["vs_plain"] = plain / blit;
-    state.counters["memcpy_GBps"] = (double)call.written / copy / 1e9;
-    state.counters["vs_memcpy"] = copy / blit_again;
-    figures.push_back(
-        Figure{m, std::to_string(width) + "x" + std::to_string(height), plain / blit});
+    state.counters["vs_plain"] = f.vs_plain();
+    state.counters["vs_plain_a"] = f.plain_a / f.member;
+    state.counters["vs_plain_b"] = f.plain_b / f.member;
+    state.counters["memcpy_GBps"] = (double)call.written / f.copy / 1e9;
+    state.counters["vs_memcpy"] = f.copy / f.member;
+    state.counters["plain_vs_memcpy"] = f.copy / f.plain();
+    state.counters["vs_self"] = f.vs_self();
+    figures.push_back(f);
 }
 
 void bench_clean(benchmark::State &state, const Member *m, int width, int height)
@@ -253,29 +343,55 @@ void print_aliases()
     std::printf(shared ? "\n" : "members sharing a routine: none\n");
 }
 
-// Per family: the number of figures, the worst and the median vs_plain, and every figure
-// below 1.
+// The median of each member's repetitions at each size, by the member's vs_plain.
+std::vector<Figure> medians()
+{
+    std::map<std::pair<const Member *, std::string>, std::vector<Figure>> runs;
+    for (const Figure &f : figures)
+        runs[{f.m, f.size}].push_back(f);
+    std::vector<Figure> out;
+    for (auto &[key, of] : runs) {
+        std::sort(of.begin(), of.end(),
+                  [](const Figure &a, const Figure &b) { return a.vs_plain() < b.vs_plain(); });
+        out.push_back(of[of.size() / 2]);
+    }
+    return out;
+}
+
+// Per family: the number of members timed, the worst and the median vs_plain, and every
+// member below 1 with its times beside memcpy's.
 void print_summary()
 {
-    std::printf("\nvs_plain per family (the plain loop's time over the member's):\n");
+    const std::vector<Figure> all = medians();
+    std::printf("\nvs_plain per family (the faster plain loop's time over the member's; the "
+                "median of the repetitions):\n");
     for (int family = 0; family < 10; family++) {
         const Member &head = kMembers[72 * family];
         std::vector<const Figure *> of;
-        for (const Figure &f : figures)
+        for (const Figure &f : all)
             if (f.m->src_depth == head.src_depth && f.m->dst_depth == head.dst_depth)
                 of.push_back(&f);
         if (of.empty())
             continue;
-        std::sort(of.begin(), of.end(),
-                  [](const Figure *a, const Figure *b) { return a->vs_plain < b->vs_plain; });
+        std::sort(of.begin(), of.end(), [](const Figure *a, const Figure *b) {
+            return a->vs_plain() < b->vs_plain();
+        });
         const Figure &worst = *of.front();
-        std::printf("  blit%dto%-2d %4zu figures  worst %.3f (%s/%s)  median %.3f\n",
-                    head.src_depth, head.dst_depth, of.size(), worst.vs_plain, worst.m->name,
-                    worst.size.c_str(), of[of.size() / 2]->vs_plain);
+        double self_low = 1e30, self_high = 0;
+        for (const Figure *f : of) {
+            self_low = std::min(self_low, f->vs_self());
+            self_high = std::max(self_high, f->vs_self());
+        }
+        std::printf("  blit%dto%-2d %4zu figures  worst %.3f (%s/%s)  median %.3f  member against "
+                    "itself %.3f to %.3f\n",
+                    head.src_depth, head.dst_depth, of.size(), worst.vs_plain(), worst.m->name,
+                    worst.size.c_str(), of[of.size() / 2]->vs_plain(), self_low, self_high);
         for (const Figure *f : of)
-            if (f->vs_plain < 1.0)
-                std::printf("      below 1: %s/%s %.3f\n", f->m->name, f->size.c_str(),
-                            f->vs_plain);
+            if (f->vs_plain() < 1.0)
+                std::printf("      below 1: %s/%s %.3f  member %.2f us, plain A %.2f us, "
+                            "plain B %.2f us, memcpy %.2f us\n",
+                            f->m->name, f->size.c_str(), f->vs_plain(), f->member * 1e6,
+                            f->plain_a * 1e6, f->plain_b * 1e6, f->copy * 1e6);
     }
 }
 

@@ -7,10 +7,17 @@
 // blit_frame once per named member. Internal to the display blitters.
 //
 // The frame walks the source lines; each line is cut into blocks of 16 pixels, done by
-// straight-line code, and a tail of width mod 16 pixels done one at a time. Every converted
-// value goes to the Y image lines (and, for scanblack, zero goes to the extra line below them)
-// in the same pass, so each source pixel is read and converted once; the display is only
-// written, never read. Unaligned loads and stores go through memcpy.
+// straight-line code, and a tail of width mod 16 pixels done one at a time. Each source pixel
+// is read and converted once. Where the conversion is cheap (8 to 8, 32 to 32 and the 24-bit
+// displays) a source line is converted onto its first image line only; the further image lines
+// are copies of that line and the extra line of scanblack is cleared, each by the C library's
+// memcpy and memset, which move whole lines with the widest moves the processor has. A line
+// whose display bytes are its source bytes (8 to 8 and 32 to 32 at X = 1) is copied from the
+// source to every image line. Where the conversion costs more (through a lookup onto a 16- or
+// 32-bit display, and 32 to 16) each converted vector goes to the Y image lines, and zero to
+// the extra line of scanblack, as it is made (a family's `fused`). The display is read only
+// where a first image line is copied to the lines below it. Unaligned loads and stores go
+// through memcpy.
 #pragma once
 #include <bit>
 #include <cstddef>
@@ -24,8 +31,8 @@ static_assert(std::endian::native == std::endian::little,
               "display pixels and lookup entries are little-endian");
 
 // Everything inside a routine is inlined into it, so that the block is straight-line code.
-// Under the sanitizers a block, a tail pixel and the stores of one value to its lines are
-// functions of their own instead, which keeps the instrumented code and its compile time down.
+// Under the sanitizers a block and a tail pixel are functions of their own instead, which keeps
+// the instrumented code and its compile time down.
 #define BLIT_INLINE __attribute__((always_inline)) inline
 #define BLIT_LAMBDA_INLINE __attribute__((always_inline))
 #if defined(__SANITIZE_ADDRESS__)
@@ -59,25 +66,13 @@ BLIT_INLINE void unrolled(F &&f)
     }(std::make_integer_sequence<int, N>{});
 }
 
-// Stores v at d on each of the Y image lines and, for scanblack, zero at d on the extra line.
+// Stores v at d on each of the Y image lines and, for Black, zero at d on the extra line.
 template <int Y, bool Black, typename W>
-BLIT_PIECE_INLINE void put(u8 *d, ptrdiff_t pitch, W v)
+BLIT_INLINE void put(u8 *d, ptrdiff_t pitch, W v)
 {
     unrolled<Y>([&](auto k) BLIT_LAMBDA_INLINE { store(d + k * pitch, v); });
     if constexpr (Black)
         store(d + Y * pitch, W{});
-}
-
-// Stores the N values of v side by side at d on each of the Y image lines (a line's run
-// before the next line's) and, for scanblack, zeros under them on the extra line.
-template <int Y, bool Black, int N, typename W>
-BLIT_PIECE_INLINE void put_run(u8 *d, ptrdiff_t pitch, const W *v)
-{
-    unrolled<Y>([&](auto k) BLIT_LAMBDA_INLINE {
-        unrolled<N>([&](auto i) BLIT_LAMBDA_INLINE { store(d + k * pitch + i * sizeof(W), v[i]); });
-    });
-    if constexpr (Black)
-        unrolled<N>([&](auto i) BLIT_LAMBDA_INLINE { store(d + Y * pitch + i * sizeof(W), W{}); });
 }
 
 // Sixteen bytes in a vector register: four 32-bit entries or display pixels, or eight 16-bit
@@ -157,10 +152,10 @@ struct Direct32 {
 
 // ---------------------------------------------------------------------------------------------
 // Display stores. A block is stored group by group: pack<X> lays out the X copies of a group of
-// source pixels in whole words, which go to every line before the next group is converted;
-// put_tail stores one tail pixel. The 16- and 32-bit displays convert a group themselves, by the
-// conversion Conv, into X 16-byte vectors; the 24-bit display packs the group's entries into
-// 64-bit words.
+// source pixels in whole words, which are stored (on every line, for a fused family) before the
+// next group is converted; put_tail stores the X copies of one tail pixel. The 16- and 32-bit
+// displays convert a group themselves, by the conversion Conv, into X 16-byte vectors; the
+// 24-bit display packs the group's entries into 64-bit words.
 
 // 16-bit display. In a block the entries are stored as they are wherever a copy pair allows:
 // at X = 2 each pixel's copies are its low and its high half, at X = 3 the first pixel of a
@@ -233,17 +228,19 @@ struct Store24 {
     template <int X, int Y, bool Black>
     BLIT_INLINE static void put_tail(u32 e, u8 *d, ptrdiff_t pitch)
     {
+        static_assert(Y == 1 && !Black);
+        (void)pitch;
         const u32 v = e & 0xffffff;
         if constexpr (X == 1) {
-            put<Y, Black>(d, pitch, (u16)v);
-            put<Y, Black>(d + 2, pitch, (u8)(v >> 16));
+            store(d, (u16)v);
+            store(d + 2, (u8)(v >> 16));
         } else if constexpr (X == 2) {
-            put<Y, Black>(d, pitch, v | v << 24);
-            put<Y, Black>(d + 4, pitch, (u16)(v >> 8));
+            store(d, v | v << 24);
+            store(d + 4, (u16)(v >> 8));
         } else {
-            put<Y, Black>(d, pitch, v | v << 24);
-            put<Y, Black>(d + 4, pitch, v >> 8 | v << 16);
-            put<Y, Black>(d + 8, pitch, (u8)(v >> 16));
+            store(d, v | v << 24);
+            store(d + 4, v >> 8 | v << 16);
+            store(d + 8, (u8)(v >> 16));
         }
     }
 };
@@ -281,18 +278,23 @@ struct Store32 {
 // ---------------------------------------------------------------------------------------------
 // Families.
 
-// A conversion with a store: each group of a block is converted, packed and stored on every
-// line before the next group is read. On 16- and 32-bit displays a group's vectors go to one
-// line after the other, so that each line gets its run of 16 x X bytes at once.
+// A conversion with a store: each group of a block is converted, packed and stored before the
+// next group is read. On 16- and 32-bit displays a fused family's vectors go to one line after
+// the other, so that each line gets its run of 16 x X bytes at once.
 template <class Conv, class Store>
 struct ConvertFamily {
     static constexpr int src_bytes = Conv::src_bytes;
     static constexpr int dst_bytes = Store::dst_bytes;
     using Context = typename Conv::Context;
-    // Even where the display line is the source line itself (32 to 32 at X = 1) the blocks are
-    // moved by vectors: a line is read once for all its image lines, and no call is made.
+    // Where the display line is the source line itself (32 to 32 at X = 1) the frame copies it.
     template <int X>
-    static constexpr bool straight = false;
+    static constexpr bool straight = X == 1 && Conv::src_bytes == 4 && Store::dst_bytes == 4;
+    // Through a lookup onto a 16- or 32-bit display, each vector goes to every line as it is
+    // made: the stores are hidden behind the lookups, where copying a line after it is made
+    // would come on top of them.
+    static constexpr bool fused = Store::vectors && Conv::src_bytes != 4;
+    template <int X, int Y>
+    static constexpr bool again = false;
 
     template <int X, int Y, bool Black>
     BLIT_PIECE_INLINE static void block(const Context &c, const u8 *s, u8 *d, ptrdiff_t pitch)
@@ -301,7 +303,10 @@ struct ConvertFamily {
             unrolled<16 / Store::group>([&](auto g) BLIT_LAMBDA_INLINE {
                 Words out[X];
                 Store::template pack<X, Conv>(c, s, g, out);
-                put_run<Y, Black, X>(d + g * 16 * X, pitch, out);
+                u8 *at = d + g * 16 * X;
+                unrolled<X>([&](auto i) BLIT_LAMBDA_INLINE {
+                    put<Y, Black>(at + 16 * i, pitch, out[i]);
+                });
             });
         } else {
             constexpr int pixels = Store::template group<X>;
@@ -332,13 +337,17 @@ struct ConvertFamily {
 // its loss and placed at its 16-bit position, by the channel shifts as they stand at the call.
 // A block's 16 pixels are converted in vector registers: four vectors of four pixels, each
 // channel one right shift, one left shift and a mask over all four at once; the results are
-// narrowed to two vectors of eight 16-bit pixels, which are widened to the X copies and stored on
-// every line. The tail converts one pixel at a time by the same shifts.
+// narrowed to two vectors of eight 16-bit pixels, which are widened to the X copies and stored.
+// The tail converts one pixel at a time by the same shifts.
 struct Rgb32to16 {
     static constexpr int src_bytes = 4;
     static constexpr int dst_bytes = 2;
     template <int X>
     static constexpr bool straight = false;
+    // The conversion costs more than the stores to every line, as through a lookup.
+    static constexpr bool fused = true;
+    template <int X, int Y>
+    static constexpr bool again = false;
 
     // The field of a channel, ((p >> pos32) & 0xff) >> loss << pos16 kept to 16 bits, is
     // ((p >> (pos32 + loss)) << pos16) & mask. A channel whose bits would all lie past bit 31 of
@@ -415,19 +424,27 @@ struct Copy8 {
     struct Context {};
     template <int X>
     static constexpr bool straight = X == 1;
+    static constexpr bool fused = false;
+    // Doubling a line's bytes takes fewer moves than copying the doubled line: a short line's
+    // second and third image lines are converted again from the source, which is still in the
+    // first-level cache, rather than copied (longer lines are copied, as the copy moves wider).
+    template <int X, int Y>
+    static constexpr bool again = X == 2 && (Y == 2 || Y == 3);
+    static constexpr size_t again_bytes = 1024;
 
     template <int X, int Y, bool Black>
     BLIT_PIECE_INLINE static void block(const Context &, const u8 *s, u8 *d, ptrdiff_t pitch)
     {
-        static_assert(X != 1);
+        static_assert(X != 1 && Y == 1 && !Black);
+        (void)pitch;
         if constexpr (X == 2) {
             // Each byte twice: the interleave of the block with itself.
             typedef u8 Vector __attribute__((vector_size(16)));
             const Vector v = load<Vector>(s);
             const Vector low{0, 0, 1, 1, 2, 2, 3, 3, 4, 4, 5, 5, 6, 6, 7, 7};
             const Vector high{8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13, 14, 14, 15, 15};
-            put<Y, Black>(d, pitch, __builtin_shuffle(v, low));
-            put<Y, Black>(d + 16, pitch, __builtin_shuffle(v, high));
+            store(d, __builtin_shuffle(v, low));
+            store(d + 16, __builtin_shuffle(v, high));
         } else {
             // Eight source bytes give 24 display bytes; a byte times 0x010101 is that byte
             // three times, and bytes three places apart do not carry into each other.
@@ -437,9 +454,9 @@ struct Copy8 {
                 const u64 w0 = (b(0) | b(1) << 24 | b(2) << 48) * 0x010101u;
                 const u64 w1 = b(2) | ((b(3) | b(4) << 24) * 0x010101u) << 8 | b(5) << 56;
                 const u64 w2 = b(5) * 0x0101u | ((b(6) | b(7) << 24) * 0x010101u) << 16;
-                put<Y, Black>(d + 24 * h, pitch, w0);
-                put<Y, Black>(d + 24 * h + 8, pitch, w1);
-                put<Y, Black>(d + 24 * h + 16, pitch, w2);
+                store(d + 24 * h, w0);
+                store(d + 24 * h + 8, w1);
+                store(d + 24 * h + 16, w2);
             });
         }
     }
@@ -447,11 +464,12 @@ struct Copy8 {
     template <int X, int Y, bool Black>
     BLIT_PIECE_INLINE static void pixel(const Context &, const u8 *s, u8 *d, ptrdiff_t pitch)
     {
-        static_assert(X != 1);
+        static_assert(X != 1 && Y == 1 && !Black);
+        (void)pitch;
         const u8 v = *s;
-        put<Y, Black>(d, pitch, (u16)(v * 0x0101u));
+        store(d, (u16)(v * 0x0101u));
         if constexpr (X == 3)
-            put<Y, Black>(d + 2, pitch, v);
+            store(d + 2, v);
     }
 };
 
@@ -481,54 +499,96 @@ BLIT_INLINE int find_grid(const u8 *grid, int from, int end)
     return i;
 }
 
-// A line whose display bytes are its source bytes (X = 1, no conversion): each run of drawn
-// blocks (the tail counting as one more block) is copied to the Y image lines as one piece, with
-// the widest moves the machine has, and zeroed on the extra line for scanblack.
-template <int Y, bool Black, bool Dirty, int BlockBytes>
-BLIT_INLINE void copy_runs(const u8 *s, u8 *d, ptrdiff_t pitch, size_t line_bytes, int blocks,
-                           int tail, const u8 *grid)
+// Copies the pieces of a line at `from` to image lines First to Y - 1 of the display line at d
+// and, for scanblack, zeroes them on the extra line: the whole line, or with Dirty each run of
+// drawn pieces (blocks of BlockBytes display bytes, the tail counting as one more block), each
+// as one piece. From is the source line itself (First 0) or the first image line (First 1).
+template <int First, int Y, bool Black, bool Dirty, int BlockBytes>
+BLIT_INLINE void copy_runs(const u8 *from, u8 *d, ptrdiff_t pitch, size_t line_bytes,
+                           int blocks, int tail, const u8 *grid)
 {
-    const int pieces = blocks + (tail ? 1 : 0);
-    int b = 0;
-    while (b < pieces) {
-        int e = pieces;
-        if constexpr (Dirty) {
-            b = find_grid<false>(grid, b, pieces);
-            if (b == pieces)
-                break;
-            e = find_grid<true>(grid, b + 1, pieces);
+    if constexpr (First < Y || Black) {
+        const int pieces = blocks + (tail ? 1 : 0);
+        int b = 0;
+        while (b < pieces) {
+            int e = pieces;
+            if constexpr (Dirty) {
+                b = find_grid<false>(grid, b, pieces);
+                if (b == pieces)
+                    break;
+                e = find_grid<true>(grid, b + 1, pieces);
+            }
+            const size_t at = (size_t)b * BlockBytes;
+            const size_t bytes = (e == pieces ? line_bytes : (size_t)e * BlockBytes) - at;
+            unrolled<Y - First>([&](auto k) BLIT_LAMBDA_INLINE {
+                std::memcpy(d + (First + k) * pitch + at, from + at, bytes);
+            });
+            if constexpr (Black)
+                std::memset(d + Y * pitch + at, 0, bytes);
+            b = e;
         }
-        const size_t from = (size_t)b * BlockBytes;
-        const size_t bytes = (e == pieces ? line_bytes : (size_t)e * BlockBytes) - from;
-        unrolled<Y>([&](auto k) BLIT_LAMBDA_INLINE {
-            std::memcpy(d + k * pitch + from, s + from, bytes);
-        });
-        if constexpr (Black)
-            std::memset(d + Y * pitch + from, 0, bytes);
-        b = e;
     }
 }
 
-// One source line: its blocks, then its tail; with Grid, only the pieces whose grid byte (in
-// the row at grid) is not 0. The tail's byte is read only when there is a tail.
+// One source line converted onto one display line: its blocks, then its tail; with Grid, only
+// the pieces whose grid byte (in the row at grid) is not 0. The tail's byte is read only when
+// there is a tail.
+template <class Family, int X, int Y, bool Black, bool Grid>
+BLIT_INLINE void convert_line(const typename Family::Context &context, const u8 *s, u8 *d,
+                              ptrdiff_t pitch, int blocks, int tail, const u8 *grid)
+{
+    constexpr ptrdiff_t src_block = 16 * Family::src_bytes;
+    constexpr ptrdiff_t dst_block = 16 * X * Family::dst_bytes;
+    int b = 0;
+    if constexpr (!Grid) {
+        // Four blocks a pass: the loop's own count and branch weigh a quarter as much.
+        for (; b + 4 <= blocks; b += 4, s += 4 * src_block, d += 4 * dst_block)
+            unrolled<4>([&](auto i) BLIT_LAMBDA_INLINE {
+                Family::template block<X, Y, Black>(context, s + i * src_block,
+                                                    d + i * dst_block, pitch);
+            });
+    }
+    for (; b < blocks; b++, s += src_block, d += dst_block)
+        if (!Grid || grid[b])
+            Family::template block<X, Y, Black>(context, s, d, pitch);
+    if (tail && (!Grid || grid[blocks]))
+        for (int i = 0; i < tail; i++, s += Family::src_bytes, d += X * Family::dst_bytes)
+            Family::template pixel<X, Y, Black>(context, s, d, pitch);
+}
+
+// One source line: a line copied straight is copied to every image line; a fused family's line
+// is converted onto all its lines at once; any other converted line goes onto the first image
+// line, which is then copied to the others (for a cheap conversion a copy of the line costs no
+// more than converting it again, and stores from the registers to every line at once run
+// slower than both), except where the family converts it `again` onto each. The extra line of
+// scanblack is cleared over the same pieces.
 template <class Family, int X, int Y, bool Black, bool Grid>
 BLIT_INLINE void blit_line(const typename Family::Context &context, const u8 *s, u8 *d,
                            ptrdiff_t dst_pitch, int width, const u8 *grid)
 {
-    constexpr ptrdiff_t src_block = 16 * Family::src_bytes;
     constexpr ptrdiff_t dst_block = 16 * X * Family::dst_bytes;
     const int blocks = width / 16;
     const int tail = width % 16;
+    const size_t line_bytes = (size_t)width * X * Family::dst_bytes;
     if constexpr (Family::template straight<X>) {
-        copy_runs<Y, Black, Grid, src_block>(s, d, dst_pitch, (size_t)width * Family::src_bytes,
-                                             blocks, tail, grid);
+        copy_runs<0, Y, Black, Grid, 16 * Family::src_bytes>(s, d, dst_pitch, line_bytes, blocks,
+                                                             tail, grid);
+    } else if constexpr (Family::fused) {
+        convert_line<Family, X, Y, Black, Grid>(context, s, d, dst_pitch, blocks, tail, grid);
     } else {
-        for (int b = 0; b < blocks; b++, s += src_block, d += dst_block)
-            if (!Grid || grid[b])
-                Family::template block<X, Y, Black>(context, s, d, dst_pitch);
-        if (tail && (!Grid || grid[blocks]))
-            for (int i = 0; i < tail; i++, s += Family::src_bytes, d += X * Family::dst_bytes)
-                Family::template pixel<X, Y, Black>(context, s, d, dst_pitch);
+        convert_line<Family, X, 1, false, Grid>(context, s, d, dst_pitch, blocks, tail, grid);
+        if constexpr (Family::template again<X, Y>) {
+            if (line_bytes <= Family::again_bytes) {
+                unrolled<Y - 1>([&](auto k) BLIT_LAMBDA_INLINE {
+                    convert_line<Family, X, 1, false, Grid>(context, s, d + (k + 1) * dst_pitch,
+                                                            dst_pitch, blocks, tail, grid);
+                });
+                copy_runs<Y, Y, Black, Grid, dst_block>(d, d, dst_pitch, line_bytes, blocks,
+                                                        tail, grid);
+                return;
+            }
+        }
+        copy_runs<1, Y, Black, Grid, dst_block>(d, d, dst_pitch, line_bytes, blocks, tail, grid);
     }
 }
 
