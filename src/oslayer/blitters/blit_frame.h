@@ -11,7 +11,8 @@
 // is read and converted once. Where the conversion is cheap (8 to 8, 32 to 32 and the 24-bit
 // displays) a source line is converted onto its first image line only; the further image lines
 // are copies of that line and the extra line of scanblack is cleared, each by the C library's
-// memcpy and memset, which move whole lines with the widest moves the processor has. A line
+// memcpy and memset, which move whole lines with the widest moves the processor has (a short
+// 8-bit line at X = 2 is converted again for its second and third image lines). A line
 // whose display bytes are its source bytes (8 to 8 and 32 to 32 at X = 1) is copied from the
 // source to every image line. Where the conversion costs more (through a lookup onto a 16- or
 // 32-bit display, and 32 to 16) each converted vector goes to the Y image lines, and zero to
