@@ -279,11 +279,10 @@ static bool open_plain_read(FakeFileHandle *h, const std::string &path, const ch
 static bool open_plain_write(FakeFileHandle *h, const std::string &path) {
     std::string final_path = fs_link_target(fs_resolve(path));
     FsStatus st;
-    const bool exists = fs_stat_exact(final_path, &st) == 0;
-    if (exists && st.is_directory) return false;
-    if (!fs_writable_in_place(final_path, nullptr)) return false;
+    if (fs_stat_exact(final_path, &st) == 0 && st.is_directory) return false;
+    if (!fs_writable_in_place(final_path)) return false;
     std::string temp_path;
-    FILE *f = fs_create_temporary(final_path, final_path, &temp_path, nullptr);
+    FILE *f = fs_create_temporary(final_path, final_path, &temp_path);
     if (!f) return false;
     h->file = f;
     h->kind = FH_HOST_FILE;
@@ -543,7 +542,7 @@ int osd_keep_damaged_config(const char *name, std::string *file_path, std::strin
     // copy is as private as the file, and a name taken meanwhile (another run keeping its own
     // copy) moves it on to the next free one.
     std::string temp;
-    FILE *out = fs_create_temporary(copy, path, &temp, nullptr);
+    FILE *out = fs_create_temporary(copy, path, &temp);
     bool ok = out && std::fwrite(data, 1, length, out) == length;
     if (out && std::fclose(out) != 0) ok = false;
     std::free(data);

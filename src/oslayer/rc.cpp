@@ -548,9 +548,9 @@ int rc_save_file(rc_struct *rc, const char *name, int append) {
     // that could not be written in place (read-only) is left as it is, and a replaced one keeps
     // its permission bits, owner and group.
     const std::string target = fs_link_target(name);
-    if (!fs_writable_in_place(target, nullptr)) return -1;
+    if (!fs_writable_in_place(target)) return -1;
     std::string temp;
-    FILE *f = fs_create_temporary(target, target, &temp, nullptr);
+    FILE *f = fs_create_temporary(target, target, &temp);
     if (f == nullptr) return -1;
     int result = rc_write_ini_stream(rc, f, name);
     if (ferror(f)) result = -1;

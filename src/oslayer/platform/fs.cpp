@@ -8,7 +8,6 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 
 static char ascii_upper(char c) { return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c; }
 
@@ -134,19 +133,14 @@ int fs_rename_new(const std::string &from, const std::string &to) {
     return errno == EEXIST ? 1 : -1;
 }
 
-int fs_writable_in_place(const std::string &path, std::string *reason) {
-    if (::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0) return 1;
-    if (errno == ENOENT) {
-        struct stat st;
-        // A dangling symbolic link still names a file to be made where it points.
-        if (::lstat(path.c_str(), &st) != 0) return 1;
-    }
-    if (reason) *reason = std::strerror(errno);
-    return 0;
+bool fs_writable_in_place(const std::string &path) {
+    if (::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0) return true;
+    struct stat st;
+    // No file there yet (a dangling symbolic link still names a file to be made where it points).
+    return errno == ENOENT && ::lstat(path.c_str(), &st) != 0;
 }
 
-FILE *fs_create_temporary(const std::string &path, const std::string &like_file, std::string *temp_path,
-                          std::string *reason) {
+FILE *fs_create_temporary(const std::string &path, const std::string &like_file, std::string *temp_path) {
     static unsigned made = 0;
     struct stat like;
     const bool copy_access = !like_file.empty() && ::stat(like_file.c_str(), &like) == 0;
@@ -155,7 +149,6 @@ FILE *fs_create_temporary(const std::string &path, const std::string &like_file,
         const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
         if (fd < 0) {
             if (errno == EEXIST) continue;
-            if (reason) *reason = std::strerror(errno);
             return nullptr;
         }
         if (copy_access) {
@@ -168,7 +161,6 @@ FILE *fs_create_temporary(const std::string &path, const std::string &like_file,
         }
         FILE *f = ::fdopen(fd, "wb");
         if (!f) {
-            if (reason) *reason = std::strerror(errno);
             ::close(fd);
             ::unlink(name.c_str());
             return nullptr;
@@ -176,7 +168,6 @@ FILE *fs_create_temporary(const std::string &path, const std::string &like_file,
         if (temp_path) *temp_path = name;
         return f;
     }
-    if (reason) *reason = std::strerror(EEXIST);
     return nullptr;
 }
 

@@ -58,17 +58,16 @@ int fs_remove(const std::string &path);
 std::string fs_link_target(const std::string &path);
 
 // Whether this process could open the file at path for writing in place (its own rights, as the
-// effective user): 1 when it could or when there is no file there yet, else 0 with the host's
-// reason. The file itself is not opened, so nothing of it changes.
-int fs_writable_in_place(const std::string &path, std::string *reason);
+// effective user), or there is no file there yet. The file itself is not opened, so nothing of it
+// changes.
+bool fs_writable_in_place(const std::string &path);
 
 // Creates a new file of its own beside path, "<path>.<process>-<n>.tmp", exclusively (never one
 // that is there already, whoever made it), open for binary writing: the stream with its name,
-// or null with the host's reason. Its permission bits are those a new file gets (0666 less the
+// or null. Its permission bits are those a new file gets (0666 less the
 // umask) unless like_file names a file that is there: then it takes that file's permission
 // bits, and its owner and group where this process may set them.
-FILE *fs_create_temporary(const std::string &path, const std::string &like_file, std::string *temp_path,
-                          std::string *reason);
+FILE *fs_create_temporary(const std::string &path, const std::string &like_file, std::string *temp_path);
 
 // Replaces `to` by `from` unless `to` is there already; 0 on success, 1 when `to` is there, -1
 // on another failure.
