@@ -280,9 +280,8 @@ static bool open_plain_write(FakeFileHandle *h, const std::string &path) {
     std::string final_path = fs_link_target(fs_resolve(path));
     FsStatus st;
     if (fs_stat_exact(final_path, &st) == 0 && st.is_directory) return false;
-    if (!fs_writable_in_place(final_path)) return false;
     std::string temp_path;
-    FILE *f = fs_create_temporary(final_path, final_path, &temp_path);
+    FILE *f = fs_open_replacement(final_path, &temp_path);
     if (!f) return false;
     h->file = f;
     h->kind = FH_HOST_FILE;

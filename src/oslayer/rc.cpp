@@ -529,11 +529,9 @@ int rc_write_ini_stream(rc_struct *rc, FILE *f, const char *title) {
     return rc_write_ini_table(list_of(rc), f, title);
 }
 
-// Writes every option to the file opened with the mode, titled with the title; 0, or -1 when
-// the file cannot be opened or written completely.
-static int write_ini_file(rc_struct *rc, const char *path, const char *mode, const char *title) {
-    FILE *f = fopen(path, mode);
-    if (f == nullptr) return -1;
+// Writes every option to the open file, titled with the title, and closes it; 0, or -1 when the
+// file cannot be written completely.
+static int write_ini_and_close(rc_struct *rc, FILE *f, const char *title) {
     int result = rc_write_ini_stream(rc, f, title);
     if (ferror(f)) result = -1;
     if (fclose(f) != 0) result = -1;
@@ -541,20 +539,20 @@ static int write_ini_file(rc_struct *rc, const char *path, const char *mode, con
 }
 
 int rc_save_file(rc_struct *rc, const char *name, int append) {
-    if (append) return write_ini_file(rc, name, "a", name);
+    if (append) {
+        FILE *f = fopen(name, "a");
+        return f ? write_ini_and_close(rc, f, name) : -1;
+    }
     // A new file is written beside the old one and replaces it only when complete, so a
     // failed write never leaves a half-written option file in place of a good one. An option
     // file that is a symbolic link is replaced where the link points, and the link stays; one
     // that could not be written in place (read-only) is left as it is, and a replaced one keeps
     // its permission bits, owner and group.
     const std::string target = fs_link_target(name);
-    if (!fs_writable_in_place(target)) return -1;
     std::string temp;
-    FILE *f = fs_create_temporary(target, target, &temp);
+    FILE *f = fs_open_replacement(target, &temp);
     if (f == nullptr) return -1;
-    int result = rc_write_ini_stream(rc, f, name);
-    if (ferror(f)) result = -1;
-    if (fclose(f) != 0) result = -1;
+    int result = write_ini_and_close(rc, f, name);
     if (result == 0 && rename(temp.c_str(), target.c_str()) != 0) result = -1;
     if (result != 0) fs_remove(temp);
     return result;

@@ -171,6 +171,10 @@ FILE *fs_create_temporary(const std::string &path, const std::string &like_file,
     return nullptr;
 }
 
+FILE *fs_open_replacement(const std::string &path, std::string *temp_path) {
+    return fs_writable_in_place(path) ? fs_create_temporary(path, path, temp_path) : nullptr;
+}
+
 std::string fs_link_target(const std::string &path) {
     std::string current = path;
     // A chain longer than the host allows (or a loop) is written as the last link reached.

@@ -69,6 +69,11 @@ bool fs_writable_in_place(const std::string &path);
 // bits, and its owner and group where this process may set them.
 FILE *fs_create_temporary(const std::string &path, const std::string &like_file, std::string *temp_path);
 
+// Opens the replacement of the file at path: fs_create_temporary beside it, taking its permission
+// bits, owner and group; null (nothing made) when this process could not write that file in place
+// (fs_writable_in_place) or the temporary cannot be made.
+FILE *fs_open_replacement(const std::string &path, std::string *temp_path);
+
 // Replaces `to` by `from` unless `to` is there already; 0 on success, 1 when `to` is there, -1
 // on another failure.
 int fs_rename_new(const std::string &from, const std::string &to);
